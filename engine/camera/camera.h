@@ -1,0 +1,33 @@
+// camera.h - the perspective camera component.
+//
+// Looks along its object's +z (Forward), y up. The renderer takes View() and Projection();
+// the UI and picking convert between screen pixels (origin top-left, y down) and the world.
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "engine/object/component.h"
+
+namespace engine {
+
+struct Ray {
+  glm::vec3 origin{0.0f};
+  glm::vec3 direction{0.0f, 0.0f, 1.0f};  // unit length
+};
+
+class Camera : public Component {
+ public:
+  float fieldOfView = 50.0f;  // vertical, degrees
+  float nearPlane = 0.3f;
+  float farPlane = 1000.0f;
+
+  glm::mat4 View() const;
+  glm::mat4 Projection(float aspect) const;
+  // Screen pixels of a world point (z is the distance along the view; negative: behind).
+  glm::vec3 WorldToScreen(const glm::vec3& world, glm::vec2 screenSize) const;
+  Ray ScreenPointToRay(glm::vec2 screenPoint, glm::vec2 screenSize) const;
+
+  void Load(Fields& fields) override;
+};
+
+}  // namespace engine

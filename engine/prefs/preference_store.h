@@ -1,0 +1,65 @@
+// preference_store.h - the key-value preference store, the game's only save file.
+//
+// Values are 32-bit integers, floats and strings under text keys. A key holds one value of
+// one type; setting a key with another type replaces it. Reading an absent key (or a key of
+// another type) gives the caller's default.
+//
+// Writes are cheap: they land in memory at once (reads see them immediately) and the
+// backend persists all of one frame's writes together in CommitFrame(), which the frame
+// loop calls once at the end of every frame. Flush() persists now.
+//
+// Types are strict: GetInt on a key that holds a float (or a string) gives the default, it
+// never converts. Use HasKey to tell "absent" from "holds another type" when it matters.
+// Strings are byte strings: quotes, NUL bytes and any UTF-8 go in and come out unchanged.
+// Setting a key to the value (and type) it already holds is not a change: it costs no write.
+//
+// The SQLite store (desktop):
+//   - every key is read into memory when the store opens; reads never touch the file;
+//   - a frame's sets and deletes (DeleteAll included) go to disk in one transaction, so a
+//     crash loses at most the last frame and never leaves a mix of two frames;
+//   - a frame with no changes costs nothing (no allocation, no SQL);
+//   - destroying the store commits what is still pending.
+//   - floats keep their exact bits, except that every NaN reads back as the quiet NaN
+//     (SQLite has no NaN; it is kept as NULL).
+// A store is used from one thread (the frame loop's); it does no locking of its own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class PreferenceStore {
+ public:
+  virtual ~PreferenceStore() = default;
+
+  virtual int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const = 0;
+  virtual float GetFloat(std::string_view key, float defaultValue = 0.0f) const = 0;
+  virtual std::string GetString(std::string_view key, std::string_view defaultValue = {}) const = 0;
+
+  virtual void SetInt(std::string_view key, int32_t value) = 0;
+  virtual void SetFloat(std::string_view key, float value) = 0;
+  virtual void SetString(std::string_view key, std::string_view value) = 0;
+
+  virtual bool HasKey(std::string_view key) const = 0;
+  virtual void DeleteKey(std::string_view key) = 0;
+  virtual void DeleteAll() = 0;
+
+  // Persists everything written so far. Returns false (and logs) when the backend failed;
+  // the values stay in memory and the next commit tries again.
+  virtual bool Flush() = 0;
+  // Called by the frame loop at the end of every frame: one transaction for the frame.
+  virtual void CommitFrame() = 0;
+};
+
+// A store that lives in memory only (tests, and the fallback when the save file can't open).
+std::unique_ptr<PreferenceStore> MakeMemoryPreferenceStore();
+
+// The desktop store: an SQLite database in WAL mode at `filePath`. When the file can't be
+// opened or is damaged, logs an error naming the file, moves the damaged file aside (never
+// deletes it) and starts a fresh database; when even that fails, returns a memory store.
+std::unique_ptr<PreferenceStore> OpenSqlitePreferenceStore(const std::string& filePath);
+
+}  // namespace engine
