@@ -1,0 +1,577 @@
+// sqlite_preference_store.cpp - the desktop preference store: one SQLite file in WAL mode.
+//
+// The file holds a single table (WITHOUT ROWID, it is a plain key-value map):
+//   preferences(key BLOB PRIMARY KEY, type INTEGER NOT NULL, value)
+//     type 1 = int    value INTEGER
+//     type 2 = float  value REAL (NULL stands for NaN, which SQLite can't store)
+//     type 3 = string value BLOB (any bytes)
+// PRAGMA user_version is the file's format number. Formats only ever get new numbers; an old
+// number is never reused for another layout. A file of a newer format than this build knows
+// is treated like a damaged one: moved aside untouched, never overwritten.
+//
+// Life of a write: Set*/Delete* change the in-memory table at once and note the key in the
+// frame's dirty set (DeleteAll notes a flag). CommitFrame() writes the dirty keys' current
+// state - a row for a present key, a delete for an absent one - in one transaction with
+// prepared statements, then forgets them. When the write fails nothing is forgotten: the
+// next frame tries again. A frame with no dirty keys returns before touching anything.
+//
+// Crash safety comes from WAL: a transaction is either wholly in the log with its commit
+// frame or ignored on the next open. synchronous=NORMAL skips the fsync per commit; that only
+// matters on power loss, and then we lose the last frames, never the file.
+//
+// Sections: [helpers] [database] [store] [opening]
+
+#include <sqlite3.h>
+
+#include <fmt/core.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unordered_set>
+#include <utility>
+
+#include "engine/log/log.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/prefs/preference_table.h"
+
+namespace engine {
+namespace {
+
+// ==== [helpers] ============================================================================
+
+// The format this build reads and writes (PRAGMA user_version).
+constexpr int kFormatVersion = 1;
+
+// The type codes stored in the `type` column.
+enum StoredType : int { kStoredInt = 1, kStoredFloat = 2, kStoredString = 3 };
+
+// How long a statement waits for a lock held by another connection (another copy of the
+// game, a developer's sqlite shell) before it gives up. Short: the frame loop waits on it.
+constexpr int kBusyTimeoutMilliseconds = 250;
+
+// Owns one prepared statement.
+class Statement {
+ public:
+  Statement() = default;
+  ~Statement() { sqlite3_finalize(statement_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  Statement(Statement&& other) noexcept : statement_(std::exchange(other.statement_, nullptr)) {}
+  Statement& operator=(Statement&& other) noexcept {
+    std::swap(statement_, other.statement_);
+    return *this;
+  }
+
+  // Compiles `sql` once; the statement is kept for the life of the store.
+  bool Prepare(sqlite3* database, const char* sql) {
+    return sqlite3_prepare_v3(database, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement_,
+                              nullptr) == SQLITE_OK;
+  }
+  sqlite3_stmt* get() const { return statement_; }
+
+  // Runs a statement that returns no rows and rewinds it for the next use.
+  bool Run() const {
+    const int result = sqlite3_step(statement_);
+    sqlite3_reset(statement_);
+    return result == SQLITE_DONE;
+  }
+
+ private:
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+// Binds bytes as a BLOB. The bytes must outlive the next step (SQLITE_STATIC: no copy).
+// An empty string still binds an empty blob, not NULL: data() is never null.
+bool BindBytes(sqlite3_stmt* statement, int index, std::string_view bytes) {
+  const char* data = bytes.data() != nullptr ? bytes.data() : "";
+  return sqlite3_bind_blob(statement, index, data, static_cast<int>(bytes.size()), SQLITE_STATIC) ==
+         SQLITE_OK;
+}
+
+// A column read as raw bytes, whatever its storage class (a zero-length blob reads as null).
+std::string_view ColumnBytes(sqlite3_stmt* statement, int column) {
+  const void* data = sqlite3_column_blob(statement, column);
+  const int size = sqlite3_column_bytes(statement, column);
+  if (data == nullptr || size <= 0) return {};
+  return {static_cast<const char*>(data), static_cast<size_t>(size)};
+}
+
+// True for the result codes that mean "this file is not a sound database of ours" rather
+// than "the file can't be reached" (missing rights, full disk, held lock).
+bool MeansDamaged(int resultCode) {
+  const int primary = resultCode & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// ==== [database] ===========================================================================
+
+// One open preferences file: the connection and the statements the store reuses.
+class PreferenceDatabase {
+ public:
+  enum class Outcome {
+    Opened,   // ready: the table holds every stored key
+    Damaged,  // the file is not a preferences database we can read; move it aside
+    Failed,   // the file can't be opened at all (rights, disk, locks); don't touch it
+  };
+  struct OpenResult {
+    Outcome outcome = Outcome::Failed;
+    std::string reason;                            // why it is damaged or failed
+    std::unique_ptr<PreferenceDatabase> database;  // set when Opened
+    PreferenceTable table;                         // the loaded keys, when Opened
+    int skippedRows = 0;                           // rows that could not be read (kept in the file)
+  };
+
+  ~PreferenceDatabase() {
+    // Statements first: sqlite3_close refuses a connection with live statements.
+    begin_ = {};
+    commit_ = {};
+    rollback_ = {};
+    upsert_ = {};
+    deleteKey_ = {};
+    deleteAll_ = {};
+    selectAll_ = {};
+    sqlite3_close(connection_);
+  }
+  PreferenceDatabase(const PreferenceDatabase&) = delete;
+  PreferenceDatabase& operator=(const PreferenceDatabase&) = delete;
+
+  // Opens (or creates) the file, checks it and loads every key. Never throws.
+  static OpenResult Open(const std::string& filePath);
+
+  // Writes one frame's changes in one transaction: a DeleteAll first when `deleteAll`, then
+  // for each key in `keys` its state in `table` (a row when present, a delete when absent).
+  // On failure rolls back, and `error` says why.
+  template <typename KeySet>
+  bool Write(const PreferenceTable& table, const KeySet& keys, bool deleteAll, std::string& error);
+
+ private:
+  PreferenceDatabase() = default;
+
+  std::string LastError() const { return sqlite3_errmsg(connection_); }
+  // Fills `result` with an outcome from the connection's last error.
+  void Fail(OpenResult& result, std::string_view doing) const;
+  bool RunSql(const char* sql) const {
+    return sqlite3_exec(connection_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  // The first column of the first row of `sql`, as text; nullopt on error.
+  std::optional<std::string> QueryText(const char* sql) const;
+
+  bool CheckAndPrepare(OpenResult& result);
+  bool PrepareStatements();
+  bool Load(OpenResult& result);
+  bool WriteRow(std::string_view key, const PreferenceValue& value);
+  bool DeleteRow(std::string_view key);
+
+  sqlite3* connection_ = nullptr;
+  Statement begin_, commit_, rollback_;
+  Statement upsert_;     // (key, type, value)
+  Statement deleteKey_;  // (key)
+  Statement deleteAll_;
+  Statement selectAll_;  // used once, at open
+};
+
+void PreferenceDatabase::Fail(OpenResult& result, std::string_view doing) const {
+  const int code = sqlite3_errcode(connection_);
+  result.outcome = MeansDamaged(code) ? Outcome::Damaged : Outcome::Failed;
+  result.reason = fmt::format("{}: {}", doing, LastError());
+}
+
+std::optional<std::string> PreferenceDatabase::QueryText(const char* sql) const {
+  Statement statement;
+  if (!statement.Prepare(connection_, sql)) return std::nullopt;
+  const int step = sqlite3_step(statement.get());
+  if (step == SQLITE_DONE) return std::string();
+  if (step != SQLITE_ROW) return std::nullopt;
+  const unsigned char* text = sqlite3_column_text(statement.get(), 0);
+  return text != nullptr ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+}
+
+PreferenceDatabase::OpenResult PreferenceDatabase::Open(const std::string& filePath) {
+  OpenResult result;
+  std::unique_ptr<PreferenceDatabase> database(new PreferenceDatabase());
+  const int opened = sqlite3_open_v2(filePath.c_str(), &database->connection_,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                     nullptr);
+  if (opened != SQLITE_OK) {
+    // Even a failed open hands back a connection that holds the message (or null on no memory).
+    result.outcome = Outcome::Failed;
+    result.reason = database->connection_ != nullptr ? database->LastError() : "out of memory";
+    return result;
+  }
+  sqlite3_busy_timeout(database->connection_, kBusyTimeoutMilliseconds);
+  // Until the file passes its checks, closing must not checkpoint: that would fold a
+  // leftover log into (or delete it beside) a file we are about to move aside.
+  sqlite3_db_config(database->connection_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  if (!database->CheckAndPrepare(result) || !database->Load(result)) return result;
+  result.outcome = Outcome::Opened;
+  result.database = std::move(database);
+  return result;
+}
+
+bool PreferenceDatabase::CheckAndPrepare(OpenResult& result) {
+  // Look before changing anything, so a file we end up moving aside stays as it was.
+  const std::optional<std::string> check = QueryText("PRAGMA quick_check");
+  if (!check) {
+    Fail(result, "reading it failed");
+    return false;
+  }
+  if (*check != "ok") {
+    result.outcome = Outcome::Damaged;
+    result.reason = fmt::format("integrity check: {}", *check);
+    return false;
+  }
+  const std::optional<std::string> version = QueryText("PRAGMA user_version");
+  const std::optional<std::string> tables = QueryText("SELECT count(*) FROM sqlite_master");
+  if (!version || !tables) {
+    Fail(result, "reading its layout failed");
+    return false;
+  }
+  const int format = std::atoi(version->c_str());
+  const bool empty = *tables == "0";
+  if (format != 0 && format != kFormatVersion) {
+    result.outcome = Outcome::Damaged;
+    result.reason = format > kFormatVersion
+                        ? fmt::format("it has format {}, newer than this build's {}", format, kFormatVersion)
+                        : fmt::format("it has an unknown format {}", format);
+    return false;
+  }
+  if (format == 0 && !empty) {
+    result.outcome = Outcome::Damaged;
+    result.reason = "it holds tables that are not a preferences table";
+    return false;
+  }
+  if (format == kFormatVersion && !PrepareStatements()) {
+    // Our format number without our table or columns: someone else's file wearing it.
+    Fail(result, "its layout is wrong");
+    if (sqlite3_errcode(connection_) == SQLITE_ERROR) result.outcome = Outcome::Damaged;
+    return false;
+  }
+
+  // The file is ours: from here on it may change.
+  sqlite3_db_config(connection_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  // WAL before the table, so a new file is created in WAL mode from its first page.
+  const std::optional<std::string> journal = QueryText("PRAGMA journal_mode=WAL");
+  if (!journal) {
+    Fail(result, "switching to WAL failed");
+    return false;
+  }
+  if (*journal != "wal") {
+    Log::Info(fmt::format("Preferences: the file system refused WAL mode, using '{}'", *journal));
+  }
+  if (!RunSql("PRAGMA synchronous=NORMAL")) {
+    Fail(result, "setting synchronous mode failed");
+    return false;
+  }
+  if (format == 0) {
+    const std::string create = fmt::format(
+        "BEGIN IMMEDIATE;"
+        "CREATE TABLE preferences (key BLOB PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)"
+        " WITHOUT ROWID;"
+        "PRAGMA user_version={};"
+        "COMMIT;",
+        kFormatVersion);
+    if (!RunSql(create.c_str())) {
+      Fail(result, "creating the preferences table failed");
+      RunSql("ROLLBACK");
+      return false;
+    }
+    if (!PrepareStatements()) {
+      Fail(result, "preparing its statements failed");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool PreferenceDatabase::PrepareStatements() {
+  return begin_.Prepare(connection_, "BEGIN IMMEDIATE") && commit_.Prepare(connection_, "COMMIT") &&
+         rollback_.Prepare(connection_, "ROLLBACK") &&
+         upsert_.Prepare(connection_,
+                         "INSERT OR REPLACE INTO preferences (key, type, value) VALUES (?1, ?2, ?3)") &&
+         deleteKey_.Prepare(connection_, "DELETE FROM preferences WHERE key = ?1") &&
+         deleteAll_.Prepare(connection_, "DELETE FROM preferences") &&
+         selectAll_.Prepare(connection_, "SELECT key, type, value FROM preferences");
+}
+
+// Puts one row into the table; false when the row doesn't make sense (unknown type, wrong
+// storage class, an int out of range).
+bool LoadRow(sqlite3_stmt* row, PreferenceTable& table) {
+  const std::string_view key = ColumnBytes(row, 0);
+  const int type = sqlite3_column_int(row, 1);
+  const int storage = sqlite3_column_type(row, 2);
+  switch (type) {
+    case kStoredInt: {
+      if (storage != SQLITE_INTEGER) return false;
+      const sqlite3_int64 value = sqlite3_column_int64(row, 2);
+      if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+        return false;
+      }
+      table.Set(key, static_cast<int32_t>(value));
+      return true;
+    }
+    case kStoredFloat:
+      if (storage == SQLITE_NULL) {
+        table.Set(key, std::numeric_limits<float>::quiet_NaN());
+        return true;
+      }
+      if (storage != SQLITE_FLOAT && storage != SQLITE_INTEGER) return false;
+      table.Set(key, static_cast<float>(sqlite3_column_double(row, 2)));
+      return true;
+    case kStoredString:
+      if (storage != SQLITE_BLOB && storage != SQLITE_TEXT) return false;
+      table.Set(key, ColumnBytes(row, 2));
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool PreferenceDatabase::Load(OpenResult& result) {
+  sqlite3_stmt* const row = selectAll_.get();
+  int step = SQLITE_ROW;
+  while ((step = sqlite3_step(row)) == SQLITE_ROW) {
+    // A row that makes no sense is left in the file as it is: a later build may know it,
+    // and a Set of its key replaces it.
+    if (!LoadRow(row, result.table)) ++result.skippedRows;
+  }
+  sqlite3_reset(row);
+  selectAll_ = {};  // not needed again; frees its memory
+  if (step != SQLITE_DONE) {
+    Fail(result, "reading the keys failed");
+    return false;
+  }
+  return true;
+}
+
+bool PreferenceDatabase::WriteRow(std::string_view key, const PreferenceValue& value) {
+  sqlite3_stmt* const statement = upsert_.get();
+  bool bound = BindBytes(statement, 1, key);
+  if (const int32_t* number = std::get_if<int32_t>(&value)) {
+    bound = bound && sqlite3_bind_int(statement, 2, kStoredInt) == SQLITE_OK &&
+            sqlite3_bind_int(statement, 3, *number) == SQLITE_OK;
+  } else if (const float* real = std::get_if<float>(&value)) {
+    // A float widens to a double exactly, and narrows back exactly at load.
+    bound = bound && sqlite3_bind_int(statement, 2, kStoredFloat) == SQLITE_OK &&
+            sqlite3_bind_double(statement, 3, static_cast<double>(*real)) == SQLITE_OK;
+  } else {
+    bound = bound && sqlite3_bind_int(statement, 2, kStoredString) == SQLITE_OK &&
+            BindBytes(statement, 3, std::get<std::string>(value));
+  }
+  return bound && upsert_.Run();
+}
+
+bool PreferenceDatabase::DeleteRow(std::string_view key) {
+  return BindBytes(deleteKey_.get(), 1, key) && deleteKey_.Run();
+}
+
+template <typename KeySet>
+bool PreferenceDatabase::Write(const PreferenceTable& table, const KeySet& keys, bool deleteAll,
+                               std::string& error) {
+  bool written = begin_.Run();
+  if (written && deleteAll) written = deleteAll_.Run();
+  for (auto key = keys.begin(); written && key != keys.end(); ++key) {
+    const PreferenceValue* value = table.Find(*key);
+    written = value != nullptr ? WriteRow(*key, *value) : DeleteRow(*key);
+  }
+  if (written) written = commit_.Run();
+  if (written) return true;
+  error = LastError();
+  // A failed statement or a refused COMMIT can leave the transaction open.
+  if (sqlite3_get_autocommit(connection_) == 0) rollback_.Run();
+  return false;
+}
+
+// ==== [store] ==============================================================================
+
+class SqlitePreferenceStore final : public PreferenceStore {
+ public:
+  SqlitePreferenceStore(std::string filePath, std::unique_ptr<PreferenceDatabase> database,
+                        PreferenceTable table)
+      : filePath_(std::move(filePath)), database_(std::move(database)), table_(std::move(table)) {}
+
+  ~SqlitePreferenceStore() override {
+    if (HasPendingChanges() && !WritePending()) {
+      Log::Error(fmt::format("Preferences: {} changes could not be saved to {} before closing",
+                             dirtyKeys_.size() + (deleteAllPending_ ? 1 : 0), filePath_));
+    }
+  }
+
+  int32_t GetInt(std::string_view key, int32_t defaultValue) const override {
+    return table_.GetInt(key, defaultValue);
+  }
+  float GetFloat(std::string_view key, float defaultValue) const override {
+    return table_.GetFloat(key, defaultValue);
+  }
+  std::string GetString(std::string_view key, std::string_view defaultValue) const override {
+    return table_.GetString(key, defaultValue);
+  }
+
+  void SetInt(std::string_view key, int32_t value) override {
+    if (table_.Set(key, value)) MarkDirty(key);
+  }
+  void SetFloat(std::string_view key, float value) override {
+    if (table_.Set(key, value)) MarkDirty(key);
+  }
+  void SetString(std::string_view key, std::string_view value) override {
+    if (table_.Set(key, value)) MarkDirty(key);
+  }
+
+  bool HasKey(std::string_view key) const override { return table_.Find(key) != nullptr; }
+  void DeleteKey(std::string_view key) override {
+    if (table_.Erase(key)) MarkDirty(key);
+  }
+  void DeleteAll() override {
+    // One DELETE replaces every change queued so far this frame.
+    table_.Clear();
+    dirtyKeys_.clear();
+    deleteAllPending_ = true;
+  }
+
+  bool Flush() override {
+    if (!HasPendingChanges() || WritePending()) return true;
+    Log::Error(fmt::format("Preferences: could not save to {}: {}; the changes stay in memory",
+                           filePath_, lastError_));
+    saveFailing_ = true;
+    return false;
+  }
+
+  void CommitFrame() override {
+    if (!HasPendingChanges()) return;
+    if (WritePending()) {
+      if (saveFailing_) Log::Info(fmt::format("Preferences: saving to {} works again", filePath_));
+      saveFailing_ = false;
+      return;
+    }
+    // Said once per run of failures, not once per frame.
+    if (!saveFailing_) {
+      Log::Error(fmt::format(
+          "Preferences: could not save to {}: {}; the changes stay in memory and every frame "
+          "tries again",
+          filePath_, lastError_));
+    }
+    saveFailing_ = true;
+  }
+
+ private:
+  bool HasPendingChanges() const { return deleteAllPending_ || !dirtyKeys_.empty(); }
+
+  void MarkDirty(std::string_view key) {
+    if (dirtyKeys_.find(key) == dirtyKeys_.end()) dirtyKeys_.emplace(key);
+  }
+
+  // Writes the queued changes; forgets them only once they are committed.
+  bool WritePending() {
+    if (!database_->Write(table_, dirtyKeys_, deleteAllPending_, lastError_)) return false;
+    dirtyKeys_.clear();
+    deleteAllPending_ = false;
+    return true;
+  }
+
+  const std::string filePath_;
+  const std::unique_ptr<PreferenceDatabase> database_;
+  PreferenceTable table_;  // every key; the truth that reads see
+  // Keys changed (set or deleted) since the last commit; their state is read from table_.
+  std::unordered_set<std::string, PreferenceKeyHash, std::equal_to<>> dirtyKeys_;
+  bool deleteAllPending_ = false;  // DeleteAll was called since the last commit
+  bool saveFailing_ = false;       // the last commit failed (keeps the log to one line)
+  std::string lastError_;          // why the last commit failed
+};
+
+// ==== [opening] ============================================================================
+
+// The companion files SQLite keeps beside a database. They belong to it and move with it:
+// a stale log left behind would be replayed into the new file.
+constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+bool PathTaken(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+// Renames the file (and its companions) to "<file>.damaged-<n>" with the first free n.
+// Returns the new name, or nullopt with `error` set; never deletes anything.
+std::optional<std::string> MoveAside(const std::string& filePath, std::string& error) {
+  constexpr int kMaxCopies = 1000;
+  for (int copy = 1; copy <= kMaxCopies; ++copy) {
+    const std::string aside = fmt::format("{}.damaged-{}", filePath, copy);
+    bool taken = PathTaken(aside);
+    for (const char* suffix : kCompanionSuffixes) taken = taken || PathTaken(aside + suffix);
+    if (taken) continue;
+
+    std::error_code renameError;
+    for (const char* suffix : kCompanionSuffixes) {
+      if (!PathTaken(filePath + suffix)) continue;
+      std::filesystem::rename(filePath + suffix, aside + suffix, renameError);
+      if (renameError) {
+        error = fmt::format("{}{}: {}", filePath, suffix, renameError.message());
+        return std::nullopt;
+      }
+    }
+    std::filesystem::rename(filePath, aside, renameError);
+    if (renameError) {
+      error = renameError.message();
+      return std::nullopt;
+    }
+    return aside;
+  }
+  error = fmt::format("{} damaged copies are there already", kMaxCopies);
+  return std::nullopt;
+}
+
+bool MakeFolderFor(const std::string& filePath) {
+  const std::filesystem::path folder = std::filesystem::path(filePath).parent_path();
+  if (folder.empty()) return true;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!error && std::filesystem::is_directory(folder, error)) return true;
+  Log::Error(fmt::format("Could not create the folder {} for the preferences file {} ({}); "
+                         "preferences are kept in memory only this session",
+                         folder.string(), filePath, error ? error.message() : "not a folder"));
+  return false;
+}
+
+std::unique_ptr<PreferenceStore> MemoryFallback(const std::string& filePath, std::string_view why) {
+  Log::Error(fmt::format("Could not open the preferences file {} ({}); preferences are kept in "
+                         "memory only this session",
+                         filePath, why));
+  return MakeMemoryPreferenceStore();
+}
+
+}  // namespace
+
+std::unique_ptr<PreferenceStore> OpenSqlitePreferenceStore(const std::string& filePath) {
+  if (filePath.empty()) return MemoryFallback("(no name)", "the file name is empty");
+  if (!MakeFolderFor(filePath)) return MakeMemoryPreferenceStore();
+
+  PreferenceDatabase::OpenResult result = PreferenceDatabase::Open(filePath);
+  if (result.outcome == PreferenceDatabase::Outcome::Damaged) {
+    // Open has closed the connection already, so the file can move.
+    std::string moveError;
+    const std::optional<std::string> aside = MoveAside(filePath, moveError);
+    if (!aside) {
+      return MemoryFallback(filePath, fmt::format("it is damaged ({}) and could not be moved aside: {}",
+                                                  result.reason, moveError));
+    }
+    Log::Error(fmt::format("Preferences file {} is damaged ({}); moved it to {} and started a new one",
+                           filePath, result.reason, *aside));
+    result = PreferenceDatabase::Open(filePath);
+  }
+  if (result.outcome != PreferenceDatabase::Outcome::Opened) return MemoryFallback(filePath, result.reason);
+
+  if (result.skippedRows > 0) {
+    Log::Error(fmt::format("Preferences file {}: {} entries could not be read and are ignored",
+                           filePath, result.skippedRows));
+  }
+  Log::Info(fmt::format("Preferences: opened {} ({} keys)", filePath, result.table.Size()));
+  return std::make_unique<SqlitePreferenceStore>(filePath, std::move(result.database),
+                                                 std::move(result.table));
+}
+
+}  // namespace engine
