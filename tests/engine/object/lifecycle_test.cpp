@@ -172,3 +172,30 @@ TEST(Lifecycle, AbandonedBatchRunsNoHooksAndLeavesNothing) {
 
 }  // namespace
 }  // namespace engine
+
+#include "engine/object/single_instance.h"
+
+namespace engine {
+namespace {
+
+class Controller : public Component {};
+
+TEST(SingleInstanceLookup, FindsCachesAndRefindsAfterASceneChange) {
+  World world;
+  SingleInstance<Controller> instance;
+  EXPECT_EQ(instance.Get(), nullptr);
+  world.SetBuildingScene(world.NewSceneId());
+  const int first = world.BuildingScene();
+  SceneObject* a = world.CreateObject("a");
+  a->SetActive(false);  // inactive objects are found too
+  auto* controllerA = a->AddComponent<Controller>();
+  EXPECT_EQ(instance.Get(), controllerA);
+
+  world.DestroyScene(first);
+  world.SetBuildingScene(world.NewSceneId());
+  auto* controllerB = world.CreateObject("b")->AddComponent<Controller>();
+  EXPECT_EQ(instance.Get(), controllerB);
+}
+
+}  // namespace
+}  // namespace engine
