@@ -28,6 +28,7 @@ namespace engine {
 class SceneObject;
 class World;
 class Fields;
+class ComponentRegistry;
 
 class Component {
  public:
@@ -84,6 +85,7 @@ class Component {
  private:
   friend class World;
   friend class SceneObject;
+  friend class ComponentRegistry;  // sets typeName_ on the components it makes
 
   SceneObject* object_ = nullptr;
   LifetimeToken lifetime_ = std::make_shared<struct Lifetime>();

@@ -32,15 +32,16 @@ FrameHookId World::AddFrameHook(FrameStage stage, std::function<void()> hook) {
 }
 
 void World::RemoveFrameHook(FrameHookId id) {
+  // Only marked here: the hook being removed may be the one running right now.
   for (auto& hook : hooks_)
-    if (hook.id == id) hook.hook = nullptr;
+    if (hook.id == id) hook.removed = true;
 }
 
 void World::RunHooks(FrameStage stage) {
   const size_t count = hooks_.size();
   for (size_t i = 0; i < count; ++i)
-    if (hooks_[i].stage == stage && hooks_[i].hook) hooks_[i].hook();
-  std::erase_if(hooks_, [](const FrameHook& h) { return !h.hook; });
+    if (hooks_[i].stage == stage && !hooks_[i].removed && hooks_[i].hook) hooks_[i].hook();
+  std::erase_if(hooks_, [](const FrameHook& h) { return h.removed || !h.hook; });
 }
 
 void World::ProcessStarts() {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -145,6 +146,7 @@ class World {
     FrameHookId id;
     FrameStage stage;
     std::function<void()> hook;
+    bool removed = false;  // dropped after the running stage: the hook may be the caller
   };
 
   void OnComponentAttached(Component* component);
@@ -165,7 +167,7 @@ class World {
   std::vector<SceneObject*> batchObjects_;
   std::vector<SceneObject*> pendingDestroy_;
   std::vector<SceneObject*> doomedScratch_;
-  std::vector<FrameHook> hooks_;
+  std::deque<FrameHook> hooks_;  // a deque: a hook may add hooks while it runs
   std::vector<ServiceEntry> services_;
   FrameHookId lastHookId_ = 0;
   int buildingScene_ = 1;

@@ -5,6 +5,8 @@
 //
 // Registration is explicit (engine::RegisterEngineComponents, the game's own function):
 // static self-registration would be dropped by the linker from a static library.
+// Registering a name twice logs an error and the later factory wins. The scene loader finds
+// the registry as a service of the World (World::SetService<ComponentRegistry>).
 #pragma once
 
 #include <functional>
@@ -35,5 +37,9 @@ class ComponentRegistry {
  private:
   std::unordered_map<std::string, Factory> factories_;
 };
+
+// Registers the component types that the engine itself offers to scene files. None yet: the
+// engine's modules are driven from code; the call is here so the app has one place to ask.
+void RegisterEngineComponents(ComponentRegistry& registry);
 
 }  // namespace engine

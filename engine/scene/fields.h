@@ -3,19 +3,27 @@
 //   void Spinner::Load(engine::Fields& f) {
 //     speed = f.Float("speed", 30.0f);
 //     f.Ref("target", target);          // Handle<SceneObject> or Handle<SomeComponent>
+//     for (engine::Fields& step : f.Records("steps")) steps.push_back({step.Int("cost")});
 //   }
 //
-// An absent field gives the default and is not an error. A field of the wrong kind (text
-// where a number belongs), a reference to an id that the file doesn't have, or a referenced
-// object without the wanted component fails the load; the message names the file, the
-// object and the field: `scenes/demo.json: object "cube": field "speed": expected a number`.
+// An absent field gives the default and is not an error; a field authored as null counts as
+// absent. A field of the wrong kind (text where a number belongs), a reference to an id that
+// the file doesn't have, or a referenced object without the wanted component fails the load;
+// the message names the file, the object and the field:
+//   `scenes/demo.json: object "cube": field "speed": expected a number`
+// Inside nested records the field reads as a path: `field "steps[2].cost"`.
+//
 // References are filled in after every object of the file exists; until then they read
-// empty. A reference is the referenced object's "id" as a string; null means none.
+// empty. A reference is the referenced object's "id" as a string; null means none. An object
+// inside a template copy is reached as "<copy id>/<id inside the template>". The handle (or
+// list) handed to Ref/RefList is written later, so it must be a member of the component, not
+// a local of Load.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -27,18 +35,23 @@
 namespace engine {
 
 // Shared by every Fields of one file while it loads: collects errors and pending references.
+// One context is one id space: a scene file, or one copy of a template.
 class LoadContext {
  public:
   explicit LoadContext(std::string fileName) : fileName_(std::move(fileName)) {}
 
   const std::string& FileName() const { return fileName_; }
   void AddError(std::string message) { errors_.push_back(std::move(message)); }
+  // Adds `<file>: object "<label>": field "<field>": <problem>`.
+  void AddFieldError(std::string_view objectLabel, std::string_view field, std::string_view problem);
   const std::vector<std::string>& Errors() const { return errors_; }
   bool Failed() const { return !errors_.empty(); }
 
-  // Objects of the file by id (filled by the loader while it builds them).
-  void AddObject(const std::string& id, SceneObject* object) { ids_.emplace_back(id, object); }
+  // Objects of the file by id (filled by the loader while it builds them). An id that is
+  // already taken keeps its first object.
+  void AddObject(const std::string& id, SceneObject* object) { ids_.emplace(id, object); }
   SceneObject* FindId(std::string_view id) const;
+  const std::unordered_map<std::string, SceneObject*>& Ids() const { return ids_; }
 
   // A reference to resolve once every object exists. The resolver gets the object for the id
   // and returns an error text, or empty when it succeeded.
@@ -49,13 +62,15 @@ class LoadContext {
     std::function<std::string(SceneObject*)> resolve;
   };
   void AddPendingRef(PendingRef ref) { refs_.push_back(std::move(ref)); }
+  size_t PendingRefCount() const { return refs_.size(); }
   // Resolves every pending reference; dangling ones become errors. True when all resolved.
+  // The pending list is emptied either way.
   bool ResolveReferences();
 
  private:
   std::string fileName_;
   std::vector<std::string> errors_;
-  std::vector<std::pair<std::string, SceneObject*>> ids_;
+  std::unordered_map<std::string, SceneObject*> ids_;
   std::vector<PendingRef> refs_;
 };
 
@@ -103,14 +118,14 @@ class Fields {
   void RefList(std::string_view name, std::vector<Handle<SceneObject>>& out);
   template <class T>
   void RefList(std::string_view name, std::vector<Handle<T>>& out) {
-    RefListWith(name, out.size(), [&out](size_t index, SceneObject* object) -> std::string {
-      if (out.size() <= index) out.resize(index + 1);
-      if (!object) return {};
-      T* component = object->GetComponent<T>();
-      if (!component) return "the referenced object has no such component";
-      out[index] = component->template HandleAs<T>();
-      return {};
-    });
+    RefListWith(
+        name, [&out](size_t count) { out.assign(count, Handle<T>()); },
+        [&out](size_t index, SceneObject* object) -> std::string {
+          T* component = object->GetComponent<T>();
+          if (!component) return "the referenced object has no such component";
+          out[index] = component->template HandleAs<T>();
+          return {};
+        });
   }
 
   // Records an error about a field; the load fails with it.
@@ -120,12 +135,23 @@ class Fields {
 
  private:
   void RefWith(std::string_view name, std::function<std::string(SceneObject*)> resolve);
-  void RefListWith(std::string_view name, size_t existing,
+  // `resize` sets the list to the authored length (null entries stay empty); `resolve` fills
+  // one entry once its object exists.
+  void RefListWith(std::string_view name, std::function<void(size_t)> resize,
                    std::function<std::string(size_t, SceneObject*)> resolve);
+  Fields(const nlohmann::json& data, LoadContext& context, std::string objectLabel,
+         std::string fieldPrefix);
+  // The value of a field, or null when it is absent or authored as null.
+  const nlohmann::json* Value(std::string_view name) const;
+  std::string FieldName(std::string_view name) const;
+  // Reads a list of numbers (any kind); false after reporting an error.
+  bool NumberList(std::string_view name, std::vector<double>& out, bool wholeNumbers);
+  bool Vector(std::string_view name, int size, float* out);
 
   const nlohmann::json& data_;
   LoadContext& context_;
   std::string objectLabel_;
+  std::string fieldPrefix_;  // "settings." or "items[2]." inside nested records
 };
 
 }  // namespace engine

@@ -199,3 +199,24 @@ TEST(SingleInstanceLookup, FindsCachesAndRefindsAfterASceneChange) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(FrameHooks, HooksMayAddAndRemoveHooksWhileTheirStageRuns) {
+  World world;
+  std::vector<std::string> calls;
+  FrameHookId self = 0;
+  self = world.AddFrameHook(FrameStage::EarlyFrame, [&] {
+    calls.push_back("first");
+    world.RemoveFrameHook(self);  // removing itself while it runs
+    world.AddFrameHook(FrameStage::EarlyFrame, [&] { calls.push_back("added"); });
+  });
+  world.AddFrameHook(FrameStage::EndOfFrame, [&] { calls.push_back("end"); });
+  world.Step(0.1);
+  world.Step(0.1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"first", "end", "added", "end"}));
+}
+
+}  // namespace
+}  // namespace engine
