@@ -3,43 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#define GLM_ENABLE_EXPERIMENTAL
 #include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtx/euler_angles.hpp>
 
 #include <fmt/format.h>
 
 #include "engine/log/log.h"
+#include "engine/object/euler.h"
 #include "engine/object/world.h"
 
 namespace engine {
-namespace {
-
-float WrapDegrees(float degrees) {
-  float wrapped = std::fmod(degrees, 360.0f);
-  if (wrapped < 0.0f) wrapped += 360.0f;
-  // fmod can hand back 360 - epsilon rounded up to exactly 360.
-  if (wrapped >= 360.0f) wrapped -= 360.0f;
-  // Tiny negative round-off (-1e-6) shows up as 359.99999; call it 0.
-  if (360.0f - wrapped < 1e-4f) wrapped = 0.0f;
-  return wrapped;
-}
-
-// Euler angles in the game's convention: roll about z first, then pitch about x, then yaw
-// about y (so a yaw-only rotation reads back as (0, yaw, 0)).
-glm::vec3 QuatToEulerDegrees(const glm::quat& q) {
-  float yaw = 0, pitch = 0, roll = 0;
-  glm::extractEulerAngleYXZ(glm::mat4_cast(q), yaw, pitch, roll);
-  return {WrapDegrees(glm::degrees(pitch)), WrapDegrees(glm::degrees(yaw)),
-          WrapDegrees(glm::degrees(roll))};
-}
-
-glm::quat EulerDegreesToQuat(const glm::vec3& degrees) {
-  const glm::vec3 r = glm::radians(degrees);
-  return glm::normalize(glm::quat_cast(glm::eulerAngleYXZ(r.y, r.x, r.z)));
-}
-
-}  // namespace
 
 SceneObject::SceneObject(World& world, std::string name, int sceneId)
     : world_(&world), name_(std::move(name)), sceneId_(sceneId) {}
@@ -163,10 +135,10 @@ SceneObject* SceneObject::Root() {
 
 // ---- transform ---------------------------------------------------------------------------
 
-glm::vec3 SceneObject::LocalEulerAngles() const { return QuatToEulerDegrees(localRotation_); }
+glm::vec3 SceneObject::LocalEulerAngles() const { return RotationToEulerDegrees(localRotation_); }
 
 void SceneObject::SetLocalEulerAngles(const glm::vec3& degrees) {
-  localRotation_ = EulerDegreesToQuat(degrees);
+  localRotation_ = EulerDegreesToRotation(degrees);
 }
 
 glm::mat4 SceneObject::LocalMatrix() const {
@@ -196,10 +168,10 @@ void SceneObject::SetRotation(const glm::quat& worldRotation) {
                            : glm::normalize(worldRotation);
 }
 
-glm::vec3 SceneObject::EulerAngles() const { return QuatToEulerDegrees(Rotation()); }
+glm::vec3 SceneObject::EulerAngles() const { return RotationToEulerDegrees(Rotation()); }
 
 void SceneObject::SetEulerAngles(const glm::vec3& degrees) {
-  SetRotation(EulerDegreesToQuat(degrees));
+  SetRotation(EulerDegreesToRotation(degrees));
 }
 
 glm::vec3 SceneObject::LossyScale() const {
