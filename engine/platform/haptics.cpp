@@ -1,0 +1,178 @@
+#include "engine/platform/haptics.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+
+#include <fmt/format.h>
+
+#include "engine/log/log.h"
+#include "engine/object/world.h"
+
+namespace engine {
+namespace {
+
+struct PatternEntry {
+  HapticPattern pattern;
+  std::string_view name;
+  std::array<RumblePulse, 3> pulses;
+  size_t count;
+};
+
+// Strengths and lengths chosen to feel like the phone patterns of the same names: a tick for a
+// selection, a rising double for success, an even double for a warning, a triple for failure,
+// and single knocks that grow from light to heavy; rigid is sharp (high motor), soft is dull.
+constexpr PatternEntry kPatterns[] = {
+    {HapticPattern::Selection, "Selection", {{{0.0f, 0.0f, 0.35f, 0.015f}}}, 1},
+    {HapticPattern::Success, "Success", {{{0.0f, 0.3f, 0.6f, 0.04f}, {0.1f, 0.5f, 0.9f, 0.05f}}}, 2},
+    {HapticPattern::Warning, "Warning", {{{0.0f, 0.5f, 0.7f, 0.06f}, {0.15f, 0.5f, 0.7f, 0.06f}}}, 2},
+    {HapticPattern::Failure, "Failure",
+     {{{0.0f, 0.6f, 0.8f, 0.05f}, {0.1f, 0.6f, 0.8f, 0.05f}, {0.2f, 0.8f, 1.0f, 0.08f}}}, 3},
+    {HapticPattern::LightImpact, "LightImpact", {{{0.0f, 0.15f, 0.45f, 0.02f}}}, 1},
+    {HapticPattern::MediumImpact, "MediumImpact", {{{0.0f, 0.4f, 0.65f, 0.03f}}}, 1},
+    {HapticPattern::HeavyImpact, "HeavyImpact", {{{0.0f, 0.8f, 0.9f, 0.045f}}}, 1},
+    {HapticPattern::RigidImpact, "RigidImpact", {{{0.0f, 0.2f, 1.0f, 0.015f}}}, 1},
+    {HapticPattern::SoftImpact, "SoftImpact", {{{0.0f, 0.5f, 0.15f, 0.05f}}}, 1},
+};
+
+const PatternEntry& Entry(HapticPattern pattern) {
+  for (const PatternEntry& entry : kPatterns)
+    if (entry.pattern == pattern) return entry;
+  return kPatterns[0];
+}
+
+Uint16 Motor(float strength) { return static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 65535.0f); }
+
+}  // namespace
+
+Haptics::~Haptics() {
+  if (world_) world_->RemoveFrameHook(hook_);
+  CloseDevice();
+}
+
+Haptics& Haptics::Of(World& world) {
+  if (Haptics* haptics = world.FindService<Haptics>()) return *haptics;
+  Haptics* haptics = world.SetService(std::make_unique<Haptics>());
+  haptics->AttachTo(world);
+  return *haptics;
+}
+
+void Haptics::AttachTo(World& world) {
+  if (world_) world_->RemoveFrameHook(hook_);
+  world_ = &world;
+  hook_ = world.AddFrameHook(FrameStage::EndOfFrame, [this] { Step(world_->GetClock().RealDeltaTime()); });
+}
+
+// ---- device --------------------------------------------------------------------------------
+
+bool Haptics::OpenDevice() {
+  if (controller_) return true;
+  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) {
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+      Log::Info(fmt::format("Haptics: no game controller support ({}); patterns are only recorded", SDL_GetError()));
+      return false;
+    }
+    startedControllers_ = true;
+  }
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+    if (!SDL_IsGameController(i)) continue;
+    SDL_GameController* controller = SDL_GameControllerOpen(i);
+    if (!controller) continue;
+    if (SDL_GameControllerHasRumble(controller)) {
+      controller_ = controller;
+      Log::Info(fmt::format("Haptics: rumble on \"{}\"", SDL_GameControllerName(controller)));
+      return true;
+    }
+    SDL_GameControllerClose(controller);
+  }
+  Log::Info("Haptics: no game controller with rumble; patterns are only recorded");
+  if (startedControllers_) {
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    startedControllers_ = false;
+  }
+  return false;
+}
+
+void Haptics::CloseDevice() {
+  if (controller_) {
+    SDL_GameControllerRumble(static_cast<SDL_GameController*>(controller_), 0, 0, 0);
+    SDL_GameControllerClose(static_cast<SDL_GameController*>(controller_));
+    controller_ = nullptr;
+  }
+  if (startedControllers_) {
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    startedControllers_ = false;
+  }
+}
+
+void Haptics::Send(const RumblePulse& pulse) {
+  if (output_) {
+    output_(pulse);
+    return;
+  }
+  if (!controller_) return;
+  const Uint32 milliseconds = static_cast<Uint32>(std::max(1.0f, pulse.duration * 1000.0f));
+  SDL_GameControllerRumble(static_cast<SDL_GameController*>(controller_), Motor(pulse.low), Motor(pulse.high),
+                           milliseconds);
+}
+
+// ---- patterns ------------------------------------------------------------------------------
+
+std::optional<HapticPattern> Haptics::PatternFromName(std::string_view name) {
+  for (const PatternEntry& entry : kPatterns)
+    if (entry.name == name) return entry.pattern;
+  return std::nullopt;
+}
+
+std::string_view Haptics::PatternName(HapticPattern pattern) { return Entry(pattern).name; }
+
+std::span<const RumblePulse> Haptics::Pulses(HapticPattern pattern) {
+  const PatternEntry& entry = Entry(pattern);
+  return {entry.pulses.data(), entry.count};
+}
+
+void Haptics::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  if (enabled) return;
+  pending_.clear();
+  if (controller_) SDL_GameControllerRumble(static_cast<SDL_GameController*>(controller_), 0, 0, 0);
+}
+
+void Haptics::Play(HapticPattern pattern) {
+  if (!enabled_) return;
+  played_.push_back(pattern);
+  for (const RumblePulse& pulse : Pulses(pattern)) {
+    if (pulse.delay <= 0.0f)
+      Send(pulse);
+    else
+      pending_.push_back({now_ + pulse.delay, pulse});
+  }
+}
+
+bool Haptics::Play(std::string_view patternName) {
+  const std::optional<HapticPattern> pattern = PatternFromName(patternName);
+  if (!pattern) {
+    Log::Error(fmt::format("Haptics: no pattern \"{}\"", patternName));
+    return false;
+  }
+  Play(*pattern);
+  return true;
+}
+
+void Haptics::Step(double seconds) {
+  if (seconds > 0.0) now_ += seconds;
+  // Delays are floats: a pulse 0.1 s on must not wait a frame for the last bit of 0.1f.
+  const double due = now_ + 1e-6;
+  if (pending_.empty()) return;
+  // Taken out before sending: an output may play another pattern, which adds pulses.
+  due_.clear();
+  for (const Pending& pending : pending_)
+    if (pending.due <= due) due_.push_back(pending);
+  if (due_.empty()) return;
+  std::erase_if(pending_, [due](const Pending& p) { return p.due <= due; });
+  std::stable_sort(due_.begin(), due_.end(), [](const Pending& a, const Pending& b) { return a.due < b.due; });
+  for (const Pending& pending : due_) Send(pending.pulse);
+}
+
+}  // namespace engine
