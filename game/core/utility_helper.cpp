@@ -1,0 +1,132 @@
+// utility_helper.cpp - value encodings of the preference store and small shared helpers.
+#include "game/core/utility_helper.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "engine/log/log.h"
+#include "engine/object/scene_object.h"
+#include "engine/object/world.h"
+#include "engine/platform/device.h"
+#include "engine/prefs/preference_store.h"
+
+namespace game {
+
+// ---- doubles and booleans ------------------------------------------------------------------
+
+std::string UtilityHelper::DoubleToString(double value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  return std::string(buffer, result.ptr);
+}
+
+bool UtilityHelper::TryStringToDouble(std::string_view text, double& out) {
+  if (text.empty()) {
+    out = 0.0;
+    return true;
+  }
+  double value = 0.0;
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, value);
+  if (result.ec != std::errc() || result.ptr != end) return false;
+  out = value;
+  return true;
+}
+
+double UtilityHelper::StringToDouble(std::string_view text) {
+  double value = 0.0;
+  return TryStringToDouble(text, value) ? value : 0.0;
+}
+
+void UtilityHelper::SetDouble(engine::PreferenceStore& store, std::string_view key, double value) {
+  store.SetString(key, DoubleToString(value));
+}
+
+double UtilityHelper::GetDouble(const engine::PreferenceStore& store, std::string_view key, double defaultValue) {
+  const std::string text = store.GetString(key, DoubleToString(defaultValue));
+  double value = 0.0;
+  if (TryStringToDouble(text, value)) return value;
+  engine::Log::Error(fmt::format("Saved value \"{}\" under \"{}\" is not a number; using {}", text, key,
+                                 DoubleToString(defaultValue)));
+  return defaultValue;
+}
+
+void UtilityHelper::SetBool(engine::PreferenceStore& store, std::string_view key, bool value) {
+  store.SetInt(key, value ? 1 : 0);
+}
+
+bool UtilityHelper::GetBool(const engine::PreferenceStore& store, std::string_view key, bool defaultValue) {
+  return store.GetInt(key, defaultValue ? 1 : 0) == 1;
+}
+
+// ---- numbers and angles --------------------------------------------------------------------
+
+int32_t UtilityHelper::RoundNumber(int32_t n, int32_t divider, bool precise) {
+  if (divider == 0) {
+    engine::Log::Error(fmt::format("RoundNumber({}) with divider 0; left as it is", n));
+    return n;
+  }
+  // 64 bits: a + divider may leave the 32-bit range (and so may INT32_MIN / -1).
+  const int64_t a = (static_cast<int64_t>(n) / divider) * divider;
+  const int64_t b = a + divider;
+  const int64_t result = (precise && n - a <= b - n) ? a : b;
+  return static_cast<int32_t>(std::clamp<int64_t>(result, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+float UtilityHelper::ClampAngle(float angle, float min, float max) {
+  if (angle < -360.0f) angle += 360.0f;
+  if (angle > 360.0f) angle -= 360.0f;
+  // Not std::clamp: a min above max must not be undefined behaviour; max wins then.
+  return std::min(std::max(angle, min), max);
+}
+
+// ---- screen --------------------------------------------------------------------------------
+
+namespace {
+
+struct ScreenCache {
+  int width = 0;
+  int height = 0;
+};
+
+ScreenCache& Screen() {
+  static ScreenCache cache;
+  return cache;
+}
+
+const engine::Device* CurrentDevice() {
+  const engine::World* world = engine::World::Current();
+  return world ? world->FindService<engine::Device>() : nullptr;
+}
+
+}  // namespace
+
+int UtilityHelper::GetScreenWidth() {
+  if (Screen().width == 0)
+    if (const engine::Device* device = CurrentDevice()) Screen().width = device->ScreenSize().x;
+  return Screen().width;
+}
+
+int UtilityHelper::GetScreenHeight() {
+  if (Screen().height == 0)
+    if (const engine::Device* device = CurrentDevice()) Screen().height = device->ScreenSize().y;
+  return Screen().height;
+}
+
+// ---- scene objects -------------------------------------------------------------------------
+
+engine::SceneObject* UtilityHelper::FindInChildren(engine::SceneObject* object, std::string_view name,
+                                                   bool includeInactive) {
+  if (!object) return nullptr;
+  if (!includeInactive && !object->ActiveInHierarchy()) return nullptr;
+  if (object->Name() == name) return object;
+  for (engine::SceneObject* child : object->Children())
+    if (engine::SceneObject* found = FindInChildren(child, name, includeInactive)) return found;
+  return nullptr;
+}
+
+}  // namespace game
