@@ -1,11 +1,19 @@
 // draw_list.h - what the UI hands to the renderer each frame.
 //
-// The UI toolkit lays out its control tree and batches it into one list of triangles in
-// canvas pixels (origin top-left, y down, the window's size), grouped into commands that
-// share a texture and a clip rectangle. The renderer draws the commands in order with
-// premultiplied-free straight alpha blending. Textures are owned by the UI (glyph atlas,
-// images) and described by UiTexture records; the renderer uploads one again whenever its
-// version changes. The null renderer ignores all of it.
+// The UI toolkit (UiSystem, ui_system.h) lays out its control tree and batches it into one
+// list of triangles in screen pixels (origin top-left, y down, canvasSize = the window's
+// size), grouped into commands that share a texture and a clip rectangle. The renderer draws
+// the commands in order with straight (not premultiplied) alpha blending, scissored to each
+// command's clip. Textures are owned by the UI and described by UiTexture records; the
+// renderer uploads one again whenever its version changes. The null renderer ignores it all.
+//
+// Texture ids:
+//   0  a 1x1 white texel the renderer provides (flat shapes of other producers)
+//   1  the UI's glyph atlas: alphaOnly; each texel is coverage, so the drawn colour is the
+//      vertex colour with its alpha times the texel. Flat and rounded shapes draw from it
+//      too (it holds opaque texels and a disc), so text and panels share commands.
+//   2  the UI's sprite atlas: RGBA8, the texel times the vertex colour
+// Every texture a command uses is listed in `textures`.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +29,7 @@ struct UiVertex {
   uint32_t color;      // RGBA8, red in the lowest byte
 };
 
-// Texture 0 is always a 1x1 white texel (flat shapes); other ids are UiTexture::id.
+// Texture 0 is a 1x1 white texel (see above); other ids are UiTexture::id.
 struct UiDrawCommand {
   uint32_t texture = 0;
   uint32_t firstIndex = 0;
