@@ -128,6 +128,8 @@ void World::NotifyResume() {
 }
 
 void World::NotifyQuit() {
+  if (quitNotified_) return;
+  quitNotified_ = true;
   ForEachLive(objects_, [](Component* c) { c->OnQuit(); });
 }
 

@@ -59,6 +59,7 @@ class World {
   // ---- application events ----
   void NotifyFocus(bool focused);
   void NotifyResume();
+  // Once per run: later calls do nothing (the window and the app may both report the quit).
   void NotifyQuit();
 
   // ---- objects ----
@@ -176,6 +177,7 @@ class World {
   int batchDepth_ = 0;
   bool listsDirty_ = false;
   bool tearingDown_ = false;
+  bool quitNotified_ = false;
   int iterating_ = 0;  // inside a frame-list loop: remove by nulling, compact later
   World* previousCurrent_ = nullptr;
 };

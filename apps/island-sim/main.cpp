@@ -1,0 +1,103 @@
+// island-sim - the game without a window: the same scenes on a hand-driven clock with the
+// null renderer, as fast as the machine runs them. Used by tests, the bot and benchmarks.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "apps/island-sim/bot.h"
+#include "apps/island-sim/sim_options.h"
+#include "engine/log/log.h"
+#include "engine/render/offscreen_render.h"
+#include "engine/scene/scene_manager.h"
+#include "game/app/game_app.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MedianMicroseconds(std::vector<double>& samples) {
+  if (samples.empty()) return 0.0;
+  const size_t middle = samples.size() / 2;
+  std::nth_element(samples.begin(), samples.begin() + static_cast<long>(middle), samples.end());
+  return samples[middle];
+}
+
+bool WriteReport(const std::string& target, const nlohmann::json& report) {
+  const std::string text = report.dump(2);
+  if (target == "-") {
+    std::cout << text << std::endl;
+    return true;
+  }
+  std::ofstream out(target);
+  if (!out) {
+    engine::Log::Error(fmt::format("Can't write the report to {}", target));
+    return false;
+  }
+  out << text << '\n';
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  const auto parsed = sim::ParseSimOptions(args, error);
+  if (!parsed) {
+    std::fprintf(stderr, "island-sim: %s\n%s", error.c_str(), sim::SimUsage());
+    return 2;
+  }
+  const sim::SimOptions& options = *parsed;
+
+  game::GameAppOptions appOptions;
+  appOptions.saveDir = options.saveDir.empty() ? game::GameApp::DefaultSaveDir() : std::filesystem::path(options.saveDir);
+  appOptions.seed = options.seed;
+  appOptions.startScene = options.scene;
+  game::GameApp app(appOptions);
+  const auto wallStart = Clock::now();
+  if (!app.Start()) {
+    std::fprintf(stderr, "island-sim: the game could not start (see the log above)\n");
+    return 1;
+  }
+
+  sim::Bot* bot = options.bot ? sim::AddBot(app.World()) : nullptr;
+
+  const double dt = 1.0 / options.fps;
+  const auto frames = static_cast<long long>(options.seconds * options.fps + 0.5);
+  std::vector<double> logicMicroseconds;
+  logicMicroseconds.reserve(static_cast<size_t>(std::min<long long>(frames, 50'000'000)));
+  for (long long frame = 0; frame < frames; ++frame) {
+    const auto begin = Clock::now();
+    app.Frame(dt);
+    logicMicroseconds.push_back(std::chrono::duration<double, std::micro>(Clock::now() - begin).count());
+  }
+  int exitCode = 0;
+  if (!options.screenshot.empty() &&
+      !engine::SaveOffscreenScreenshot(app.World(), {720, 1280}, options.screenshot)) {
+    exitCode = 1;  // logged by the renderer
+  }
+  // Read the economy before quitting: quit hooks save, but the figures are the same.
+  nlohmann::json report;
+  sim::AddEconomyReport(report, app.World(), bot);
+  app.Quit();
+  const double wallMilliseconds =
+      std::chrono::duration<double, std::milli>(Clock::now() - wallStart).count();
+
+  if (!options.report.empty()) {
+    report["frames"] = frames;
+    report["simulatedSeconds"] = static_cast<double>(frames) * dt;
+    report["wallMilliseconds"] = wallMilliseconds;
+    report["logicMicrosecondsPerFrameMedian"] = MedianMicroseconds(logicMicroseconds);
+    report["scene"] = app.Scenes().ActiveSceneName();
+    if (!WriteReport(options.report, report)) return 1;
+  }
+  return exitCode;
+}

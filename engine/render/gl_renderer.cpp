@@ -1,0 +1,627 @@
+#include "engine/render/gl_renderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include <fmt/format.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/log/log.h"
+#include "engine/object/world.h"
+#include "engine/render/mesh_library.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/png_writer.h"
+#include "engine/render/render_settings.h"
+#include "engine/ui/draw_list.h"
+#include "engine/ui/ui_system.h"
+
+namespace engine {
+
+namespace {
+
+// Frames a UI texture may go unused before its GL copy is freed (about ten seconds).
+constexpr uint64_t kTextureIdleFrames = 600;
+
+// ---- shaders ----
+
+// Light, fog and the display curve are all worked out per vertex: every face is flat, so
+// only the fog changes across a face, and a software rasteriser at 720 x 1280 pays for each
+// instruction of the fragment shader almost a million times a frame.
+const char* const kMeshVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform vec4 uTint;
+uniform vec3 uSunDirection;  // the way the light travels, unit length
+uniform vec3 uSunColor;      // colour times intensity
+uniform vec3 uAmbientColor;
+uniform vec3 uCameraPosition;
+uniform vec3 uFogColor;
+uniform vec3 uFogRange;      // start, 1 / (end - start), 1 when fog is on else 0
+out vec3 vColor;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec3 normal = normalize(uNormalMatrix * aNormal);
+  float sun = max(dot(normal, -uSunDirection), 0.0);
+  vec3 lit = aColor.rgb * uTint.rgb * (uAmbientColor + uSunColor * sun);
+  float distance = length(world.xyz - uCameraPosition);
+  float fog = clamp((distance - uFogRange.x) * uFogRange.y, 0.0, 1.0) * uFogRange.z;
+  vColor = pow(max(mix(lit, uFogColor, fog), vec3(0.0)), vec3(1.0 / 2.2));
+  gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kMeshFragmentShader = R"(
+in vec3 vColor;
+out vec4 fragColor;
+void main() {
+  fragColor = vec4(vColor, 1.0);
+}
+)";
+
+const char* const kUiVertexShader = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uCanvasSize;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPosition.x / uCanvasSize.x * 2.0 - 1.0,
+                     1.0 - aPosition.y / uCanvasSize.y * 2.0, 0.0, 1.0);
+}
+)";
+
+// UI_MODE 0: flat colour; 1: a picture, tinted; 2: a single-channel texture (the glyph
+// atlas) that is coverage: white with that alpha. Done here rather than with texture
+// swizzles, which WebGL 2 lacks.
+const char* const kUiFragmentShader = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+#if UI_MODE == 0
+  fragColor = vColor;
+#elif UI_MODE == 1
+  fragColor = vColor * texture(uTexture, vUv);
+#else
+  fragColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUv).r);
+#endif
+}
+)";
+
+const char* const kUiModeDefines[] = {"#define UI_MODE 0\n", "#define UI_MODE 1\n",
+                                      "#define UI_MODE 2\n"};
+
+GLuint CompileShader(GlApi api, GLenum type, const char* defines, const char* body,
+                     const char* label) {
+  const GLuint shader = glCreateShader(type);
+  const char* sources[3] = {ShaderPreamble(api), defines, body};
+  glShaderSource(shader, 3, sources, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    char log[1024] = {};
+    glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+    Log::Error(fmt::format("Renderer: the {} shader does not compile: {}", label, log));
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+GLuint LinkProgram(GlApi api, const char* vertex, const char* fragment, const char* label,
+                   const char* fragmentDefines = "") {
+  const GLuint vs = CompileShader(api, GL_VERTEX_SHADER, "", vertex, label);
+  const GLuint fs = CompileShader(api, GL_FRAGMENT_SHADER, fragmentDefines, fragment, label);
+  if (!vs || !fs) {
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return 0;
+  }
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    char log[1024] = {};
+    glGetProgramInfoLog(program, sizeof(log), nullptr, log);
+    Log::Error(fmt::format("Renderer: the {} shaders do not link: {}", label, log));
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
+// Lighting is linear; the screen shows display values.
+glm::vec3 EncodeForDisplay(const glm::vec3& linear) {
+  return glm::pow(glm::max(linear, glm::vec3(0.0f)), glm::vec3(1.0f / 2.2f));
+}
+
+// The six planes of the view volume (inside: dot(plane.xyz, p) + plane.w >= 0), normalised.
+void FrustumPlanes(const glm::mat4& m, glm::vec4 planes[6]) {
+  const glm::vec4 row0{m[0][0], m[1][0], m[2][0], m[3][0]};
+  const glm::vec4 row1{m[0][1], m[1][1], m[2][1], m[3][1]};
+  const glm::vec4 row2{m[0][2], m[1][2], m[2][2], m[3][2]};
+  const glm::vec4 row3{m[0][3], m[1][3], m[2][3], m[3][3]};
+  planes[0] = row3 + row0;
+  planes[1] = row3 - row0;
+  planes[2] = row3 + row1;
+  planes[3] = row3 - row1;
+  planes[4] = row3 + row2;
+  planes[5] = row3 - row2;
+  for (int i = 0; i < 6; ++i) {
+    const float length = glm::length(glm::vec3(planes[i]));
+    if (length > 0.0f) planes[i] /= length;
+  }
+}
+
+bool SphereOutside(const glm::vec4 planes[6], const glm::vec3& centre, float radius) {
+  for (int i = 0; i < 6; ++i)
+    if (glm::dot(glm::vec3(planes[i]), centre) + planes[i].w < -radius) return true;
+  return false;
+}
+
+}  // namespace
+
+// ---- setting up ----
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(GlApi api) {
+  std::unique_ptr<GlRenderer> renderer(new GlRenderer(api));
+  if (!renderer->Initialise()) return nullptr;
+  return renderer;
+}
+
+bool GlRenderer::Initialise() {
+  meshProgram_.program = LinkProgram(api_, kMeshVertexShader, kMeshFragmentShader, "mesh");
+  if (!meshProgram_.program) return false;
+  for (int mode = 0; mode < kUiModeCount; ++mode) {
+    UiProgram& ui = uiPrograms_[mode];
+    ui.program = LinkProgram(api_, kUiVertexShader, kUiFragmentShader, "UI", kUiModeDefines[mode]);
+    if (!ui.program) return false;
+    ui.canvasSize = glGetUniformLocation(ui.program, "uCanvasSize");
+    ui.texture = glGetUniformLocation(ui.program, "uTexture");
+    glUseProgram(ui.program);
+    if (ui.texture >= 0) glUniform1i(ui.texture, 0);
+  }
+  glUseProgram(0);
+
+  const GLuint mp = meshProgram_.program;
+  meshProgram_.viewProjection = glGetUniformLocation(mp, "uViewProjection");
+  meshProgram_.model = glGetUniformLocation(mp, "uModel");
+  meshProgram_.normalMatrix = glGetUniformLocation(mp, "uNormalMatrix");
+  meshProgram_.tint = glGetUniformLocation(mp, "uTint");
+  meshProgram_.cameraPosition = glGetUniformLocation(mp, "uCameraPosition");
+  meshProgram_.sunDirection = glGetUniformLocation(mp, "uSunDirection");
+  meshProgram_.sunColor = glGetUniformLocation(mp, "uSunColor");
+  meshProgram_.ambientColor = glGetUniformLocation(mp, "uAmbientColor");
+  meshProgram_.fogColor = glGetUniformLocation(mp, "uFogColor");
+  meshProgram_.fogRange = glGetUniformLocation(mp, "uFogRange");
+
+  // Texture 0 of the UI: one white texel for flat shapes.
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &whiteTexture_);
+  glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, 0);
+
+  glGenVertexArrays(1, &uiVao_);
+  glGenBuffers(1, &uiVertexBuffer_);
+  glGenBuffers(1, &uiIndexBuffer_);
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVertexBuffer_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIndexBuffer_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                        reinterpret_cast<const void*>(offsetof(UiVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                        reinterpret_cast<const void*>(offsetof(UiVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
+                        reinterpret_cast<const void*>(offsetof(UiVertex, color)));
+  glBindVertexArray(0);
+
+  if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
+    Log::Error(fmt::format("Renderer: GL error 0x{:x} while setting up", error));
+    return false;
+  }
+  return true;
+}
+
+GlRenderer::~GlRenderer() {
+  ReleaseMeshes();
+  for (auto& [id, texture] : textures_) glDeleteTextures(1, &texture.texture);
+  if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
+  if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
+  if (uiVertexBuffer_) glDeleteBuffers(1, &uiVertexBuffer_);
+  if (uiIndexBuffer_) glDeleteBuffers(1, &uiIndexBuffer_);
+  if (meshProgram_.program) glDeleteProgram(meshProgram_.program);
+  for (const UiProgram& ui : uiPrograms_)
+    if (ui.program) glDeleteProgram(ui.program);
+}
+
+// ---- frames ----
+
+void GlRenderer::RenderFrame(World& world, glm::ivec2 framebufferSize) {
+  lastWorld_ = &world;
+  lastSize_ = framebufferSize;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  Draw(world, framebufferSize);
+}
+
+void GlRenderer::Draw(World& world, glm::ivec2 size) {
+  ++frame_;
+  stats_ = {};
+  if (size.x <= 0 || size.y <= 0) return;  // a minimised window
+  static const RenderSettings kDefaultSettings;
+  const RenderSettings* settings = world.FindService<RenderSettings>();
+  if (!settings) settings = &kDefaultSettings;
+
+  glViewport(0, 0, size.x, size.y);
+  const glm::vec3 sky = EncodeForDisplay(settings->skyColor);
+  glClearColor(sky.r, sky.g, sky.b, 1.0f);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  DrawMeshes(world, *settings, size);
+  const UiDrawList* list = uiOverride_ ? uiOverride_ : world.FindService<UiDrawList>();
+  if (!list)
+    if (const UiSystem* ui = UiSystem::Find(world)) list = &ui->DrawList();
+  if (list && !list->commands.empty()) DrawUi(*list, size);
+  DropUnusedTextures();
+}
+
+Camera* GlRenderer::FindCamera(World& world) {
+  Camera* camera = camera_.Get();
+  if (camera && camera->IsActiveAndEnabled() &&
+      cameraSceneGeneration_ == world.SceneGeneration())
+    return camera;
+  camera_.Reset();
+  cameraScratch_.clear();
+  world.FindAll<Camera>(cameraScratch_);
+  for (Camera* candidate : cameraScratch_) {
+    if (candidate->IsActiveAndEnabled()) {
+      camera_ = candidate->HandleAs<Camera>();
+      cameraSceneGeneration_ = world.SceneGeneration();
+      warnedNoCamera_ = false;
+      return candidate;
+    }
+  }
+  return nullptr;
+}
+
+void GlRenderer::DrawMeshes(World& world, const RenderSettings& lighting, glm::ivec2 size) {
+  const RenderSettings* settings = &lighting;
+  MeshLibrary* library = world.FindService<MeshLibrary>();
+  if (!library || library->Renderers().empty()) return;
+  Camera* camera = FindCamera(world);
+  if (!camera) {
+    if (!warnedNoCamera_) Log::Error("Renderer: no active camera, the 3D scene is not drawn");
+    warnedNoCamera_ = true;
+    return;
+  }
+  if (library->Serial() != meshLibrarySerial_) {
+    ReleaseMeshes();
+    meshLibrarySerial_ = library->Serial();
+  }
+  const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
+  const glm::mat4 viewProjection = camera->Projection(aspect) * camera->View();
+  const glm::vec3 cameraPosition = camera->Object().Position();
+  glm::vec4 planes[6];
+  FrustumPlanes(viewProjection, planes);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  // Meshes wind so that cross(b - a, c - a) points out; in our left-handed world that is
+  // clockwise on screen.
+  glFrontFace(GL_CW);
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+
+  const MeshProgram& p = meshProgram_;
+  glUseProgram(p.program);
+  glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform3fv(p.cameraPosition, 1, glm::value_ptr(cameraPosition));
+  const glm::vec3 sunDirection = glm::length(settings->sunDirection) > 0.0f
+                                     ? glm::normalize(settings->sunDirection)
+                                     : glm::vec3(0.0f, -1.0f, 0.0f);
+  const glm::vec3 sunColor = settings->sunColor * settings->sunIntensity;
+  glUniform3fv(p.sunDirection, 1, glm::value_ptr(sunDirection));
+  glUniform3fv(p.sunColor, 1, glm::value_ptr(sunColor));
+  glUniform3fv(p.ambientColor, 1, glm::value_ptr(settings->ambientColor));
+  glUniform3fv(p.fogColor, 1, glm::value_ptr(settings->fogColor));
+  const float fogSpan = std::max(settings->fogEnd - settings->fogStart, 1e-3f);
+  glUniform3f(p.fogRange, settings->fogStart, 1.0f / fogSpan, settings->fogEnabled ? 1.0f : 0.0f);
+
+  // Visible meshes, nearest first: what is in front hides what is behind before it is
+  // shaded (the sea, whose far side is farthest, comes last).
+  draws_.clear();
+  for (MeshRenderer* renderer : library->Renderers()) {
+    if (!renderer->IsActiveAndEnabled()) continue;
+    const Mesh* mesh = renderer->Resolve();
+    if (!mesh || mesh->data.vertices.empty()) continue;
+    const glm::mat4 model = renderer->Object().LocalToWorld();
+    const glm::mat3 linear(model);
+    if (!(std::abs(glm::determinant(linear)) > 1e-12f)) continue;  // squashed flat: unseen
+
+    const glm::vec3 localCentre = (mesh->data.boundsMin + mesh->data.boundsMax) * 0.5f;
+    const float localRadius = glm::length(mesh->data.boundsMax - mesh->data.boundsMin) * 0.5f;
+    const float scale = std::max({glm::length(linear[0]), glm::length(linear[1]),
+                                  glm::length(linear[2])});
+    const glm::vec3 centre(model * glm::vec4(localCentre, 1.0f));
+    const float radius = localRadius * scale;
+    if (SphereOutside(planes, centre, radius)) {
+      ++stats_.culled;
+      continue;
+    }
+    draws_.push_back({glm::length(centre - cameraPosition) + radius, renderer, mesh, model});
+  }
+  std::sort(draws_.begin(), draws_.end(),
+            [](const MeshDraw& a, const MeshDraw& b) { return a.farthest < b.farthest; });
+
+  for (const MeshDraw& draw : draws_) {
+    const GpuMesh* gpu = GpuMeshFor(*draw.mesh);
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(draw.model)));
+    glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(draw.model));
+    glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    glUniform4fv(p.tint, 1, glm::value_ptr(draw.renderer->tint));
+    glBindVertexArray(gpu->vao);
+    glDrawArrays(GL_TRIANGLES, 0, gpu->vertexCount);
+    ++stats_.meshDraws;
+    stats_.triangles += gpu->vertexCount / 3;
+  }
+  glBindVertexArray(0);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+}
+
+const GlRenderer::GpuMesh* GlRenderer::GpuMeshFor(const Mesh& mesh) {
+  if (mesh.id >= gpuMeshes_.size()) gpuMeshes_.resize(mesh.id + 1);
+  GpuMesh& gpu = gpuMeshes_[mesh.id];
+  if (gpu.vao) return &gpu;
+  glGenVertexArrays(1, &gpu.vao);
+  glGenBuffers(1, &gpu.vbo);
+  glBindVertexArray(gpu.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+  glBufferData(GL_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(mesh.data.vertices.size() * sizeof(MeshVertex)),
+               mesh.data.vertices.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, color)));
+  gpu.vertexCount = static_cast<int>(mesh.data.vertices.size());
+  return &gpu;
+}
+
+void GlRenderer::ReleaseMeshes() {
+  for (GpuMesh& gpu : gpuMeshes_) {
+    if (gpu.vao) glDeleteVertexArrays(1, &gpu.vao);
+    if (gpu.vbo) glDeleteBuffers(1, &gpu.vbo);
+  }
+  gpuMeshes_.clear();
+}
+
+// ---- the UI ----
+
+void GlRenderer::UploadTextures(const UiDrawList& list) {
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  for (const UiTexture* source : list.textures) {
+    if (!source || source->id == 0) continue;  // 0 is our white texel
+    const size_t channels = source->alphaOnly ? 1 : 4;
+    const size_t expected = static_cast<size_t>(std::max(source->width, 0)) *
+                            static_cast<size_t>(std::max(source->height, 0)) * channels;
+    if (source->width <= 0 || source->height <= 0 || source->pixels.size() != expected) continue;
+    GpuTexture& gpu = textures_[source->id];
+    gpu.lastUsedFrame = frame_;
+    const bool fresh = gpu.texture == 0;
+    if (!fresh && gpu.version == source->version) continue;
+    if (fresh) {
+      glGenTextures(1, &gpu.texture);
+      glBindTexture(GL_TEXTURE_2D, gpu.texture);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    } else {
+      glBindTexture(GL_TEXTURE_2D, gpu.texture);
+    }
+    const GLenum format = source->alphaOnly ? GL_RED : GL_RGBA;
+    if (fresh || gpu.width != source->width || gpu.height != source->height ||
+        gpu.alphaOnly != source->alphaOnly) {
+      glTexImage2D(GL_TEXTURE_2D, 0, source->alphaOnly ? GL_R8 : GL_RGBA8, source->width,
+                   source->height, 0, format, GL_UNSIGNED_BYTE, source->pixels.data());
+    } else {
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, source->width, source->height, format,
+                      GL_UNSIGNED_BYTE, source->pixels.data());
+    }
+    gpu.version = source->version;
+    gpu.width = source->width;
+    gpu.height = source->height;
+    gpu.alphaOnly = source->alphaOnly;
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
+uint32_t GlRenderer::TextureFor(uint32_t id, UiMode& mode) {
+  mode = kUiFlat;
+  if (id == 0) return whiteTexture_;
+  const auto found = textures_.find(id);
+  if (found == textures_.end()) return whiteTexture_;  // never uploaded (broken): flat
+  mode = found->second.alphaOnly ? kUiCoverage : kUiPicture;
+  return found->second.texture;
+}
+
+void GlRenderer::DropUnusedTextures() {
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.lastUsedFrame + kTextureIdleFrames < frame_) {
+      glDeleteTextures(1, &it->second.texture);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void GlRenderer::DrawUi(const UiDrawList& list, glm::ivec2 size) {
+  UploadTextures(list);
+  const size_t vertexBytes = list.vertices.size() * sizeof(UiVertex);
+  const size_t indexBytes = list.indices.size() * sizeof(uint32_t);
+  if (vertexBytes == 0 || indexBytes == 0) return;
+
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVertexBuffer_);
+  if (vertexBytes > uiVertexCapacity_) {
+    uiVertexCapacity_ = vertexBytes + vertexBytes / 2;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertexCapacity_), nullptr,
+                 GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), list.vertices.data());
+  if (indexBytes > uiIndexCapacity_) {
+    uiIndexCapacity_ = indexBytes + indexBytes / 2;
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiIndexCapacity_), nullptr,
+                 GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes),
+                  list.indices.data());
+
+  const glm::vec2 canvas = list.canvasSize.x > 0.0f && list.canvasSize.y > 0.0f
+                               ? list.canvasSize
+                               : glm::vec2(size);
+  const glm::vec2 toPixels = glm::vec2(size) / canvas;
+
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_SCISSOR_TEST);
+  for (const UiProgram& ui : uiPrograms_) {
+    glUseProgram(ui.program);
+    glUniform2f(ui.canvasSize, canvas.x, canvas.y);
+  }
+  glActiveTexture(GL_TEXTURE0);
+
+  uint32_t boundTexture = ~0u;
+  int boundMode = -1;
+  for (const UiDrawCommand& command : list.commands) {
+    if (command.indexCount == 0) continue;
+    if (static_cast<size_t>(command.firstIndex) + command.indexCount > list.indices.size())
+      continue;  // a broken command: draw the rest rather than read past the buffer
+    UiMode mode = kUiFlat;
+    const uint32_t texture = TextureFor(command.texture, mode);
+    if (mode != boundMode) {
+      glUseProgram(uiPrograms_[mode].program);
+      boundMode = mode;
+    }
+    if (mode != kUiFlat && texture != boundTexture) {
+      glBindTexture(GL_TEXTURE_2D, texture);
+      boundTexture = texture;
+    }
+    // The clip is top-left based in canvas pixels; GL's scissor is bottom-left in pixels.
+    const float x0 = std::clamp(command.clip.x * toPixels.x, 0.0f, static_cast<float>(size.x));
+    const float y0 = std::clamp(command.clip.y * toPixels.y, 0.0f, static_cast<float>(size.y));
+    const float x1 = std::clamp((command.clip.x + command.clip.z) * toPixels.x, 0.0f,
+                                static_cast<float>(size.x));
+    const float y1 = std::clamp((command.clip.y + command.clip.w) * toPixels.y, 0.0f,
+                                static_cast<float>(size.y));
+    const int left = static_cast<int>(std::floor(x0));
+    const int right = static_cast<int>(std::ceil(x1));
+    const int top = static_cast<int>(std::floor(y0));
+    const int bottom = static_cast<int>(std::ceil(y1));
+    if (right <= left || bottom <= top) continue;
+    glScissor(left, size.y - bottom, right - left, bottom - top);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<uintptr_t>(command.firstIndex) *
+                                                 sizeof(uint32_t)));
+    ++stats_.uiDrawCalls;
+    stats_.triangles += static_cast<int>(command.indexCount / 3);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+}
+
+// ---- screenshots ----
+
+bool GlRenderer::RenderToPixels(World& world, glm::ivec2 size, std::vector<uint8_t>& rgba) {
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+  if (size.x <= 0 || size.y <= 0 || size.x > maxSize || size.y > maxSize) {
+    Log::Error(fmt::format("Renderer: can't draw offscreen at {} x {}", size.x, size.y));
+    return false;
+  }
+  GLuint framebuffer = 0;
+  GLuint buffers[2] = {0, 0};
+  glGenFramebuffers(1, &framebuffer);
+  glGenRenderbuffers(2, buffers);
+  glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+  glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+
+  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (ok) {
+    Draw(world, size);
+    rgba.resize(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    ok = glGetError() == GL_NO_ERROR;
+    if (!ok) Log::Error("Renderer: reading the offscreen picture back failed");
+  } else {
+    Log::Error("Renderer: the offscreen buffer can't be made");
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &framebuffer);
+  glDeleteRenderbuffers(2, buffers);
+  return ok;
+}
+
+bool GlRenderer::SaveScreenshot(const std::string& path) {
+  if (!lastWorld_) {
+    Log::Error(fmt::format("Screenshot \"{}\" not written: no frame was drawn yet", path));
+    return false;
+  }
+  std::vector<uint8_t> rgba;
+  if (!RenderToPixels(*lastWorld_, lastSize_, rgba)) {
+    Log::Error(fmt::format("Screenshot \"{}\" not written: the frame can't be drawn", path));
+    return false;
+  }
+  std::string error;
+  if (!WritePng(path, lastSize_.x, lastSize_.y, rgba.data(), /*bottomRowFirst=*/true, error)) {
+    Log::Error(fmt::format("Screenshot \"{}\" not written: {}", path, error));
+    return false;
+  }
+  Log::Info(fmt::format("Screenshot written to {}", path));
+  return true;
+}
+
+}  // namespace engine

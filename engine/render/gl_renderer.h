@@ -1,0 +1,124 @@
+// gl_renderer.h - the renderer for a GLES 3.0 (or GL 3.3 core) context.
+//
+//   auto renderer = engine::GlRenderer::Create(window.Api());   // needs the context current
+//   if (!renderer) ...                                           // shaders failed (logged)
+//
+// 3D: one draw per visible MeshRenderer, nearest first (meshes whose bounding sphere is
+// outside the camera's view are skipped), lit per face by the sun and the ambient light,
+// linear fog by distance from the camera, gamma-encoded at the end (lighting is done in
+// linear colour). Light, fog and gamma are worked out per vertex, which for flat faces only
+// makes the fog follow the corners of very large faces. The clear colour is the sky.
+// UI: the draw list's vertices and indices go into one streaming buffer pair; each command
+// is one draw with its texture and scissor rectangle, straight alpha blending. Texture 0 is
+// a white texel; an alphaOnly texture is coverage (vertex colour, alpha times the texel); a
+// texture id the list doesn't describe draws as flat colour. The UI list's canvas is stretched
+// over the framebuffer when their sizes differ.
+// GPU buffers for meshes are made the first time a mesh is drawn and kept while the same
+// MeshLibrary is in use; UI textures are uploaded whenever UiTexture::version changes and
+// freed after they go unused for a few seconds of frames.
+//
+// Every GL object belongs to the context that was current at Create(); destroy the renderer
+// while it still is.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/camera/camera.h"
+#include "engine/object/handle.h"
+#include "engine/render/gl_api.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+class MeshRenderer;
+
+class GlRenderer final : public Renderer {
+ public:
+  // Null (with an error line) when the shaders don't compile or link.
+  static std::unique_ptr<GlRenderer> Create(GlApi api);
+  ~GlRenderer() override;
+
+  void RenderFrame(World& world, glm::ivec2 framebufferSize) override;
+  bool SaveScreenshot(const std::string& path) override;
+  void SetUiDrawList(const UiDrawList* list) override { uiOverride_ = list; }
+  const RenderStats& Stats() const override { return stats_; }
+
+  // Draws the world into an offscreen buffer of `size` and reads it back as RGBA8, bottom
+  // row first (GL order). False with an error line when the buffer can't be made.
+  bool RenderToPixels(World& world, glm::ivec2 size, std::vector<uint8_t>& rgba);
+
+ private:
+  struct GpuMesh {
+    uint32_t vao = 0;
+    uint32_t vbo = 0;
+    int vertexCount = 0;
+  };
+  struct GpuTexture {
+    uint32_t texture = 0;
+    uint64_t version = 0;
+    int width = 0;
+    int height = 0;
+    bool alphaOnly = false;
+    uint64_t lastUsedFrame = 0;
+  };
+  struct MeshProgram {
+    uint32_t program = 0;
+    int viewProjection = -1, model = -1, normalMatrix = -1, tint = -1, cameraPosition = -1;
+    int sunDirection = -1, sunColor = -1, ambientColor = -1;
+    int fogColor = -1, fogRange = -1;
+  };
+  // The UI is drawn with one of three small programs, chosen per command: sampling a
+  // texture for flat shapes costs a software rasteriser about a third of the UI's time.
+  enum UiMode { kUiFlat, kUiPicture, kUiCoverage, kUiModeCount };
+  struct UiProgram {
+    uint32_t program = 0;
+    int canvasSize = -1, texture = -1;
+  };
+  // One MeshRenderer to draw this frame, with what the sort and the draw need.
+  struct MeshDraw {
+    float farthest;           // distance from the camera to the far side of its bounds
+    MeshRenderer* renderer;
+    const struct Mesh* mesh;
+    glm::mat4 model;
+  };
+
+  explicit GlRenderer(GlApi api) : api_(api) {}
+  bool Initialise();
+  void Draw(World& world, glm::ivec2 size);
+  void DrawMeshes(World& world, const struct RenderSettings& settings, glm::ivec2 size);
+  void DrawUi(const UiDrawList& list, glm::ivec2 size);
+  Camera* FindCamera(World& world);
+  const GpuMesh* GpuMeshFor(const struct Mesh& mesh);
+  void ReleaseMeshes();
+  uint32_t TextureFor(uint32_t id, UiMode& mode);
+  void UploadTextures(const UiDrawList& list);
+  void DropUnusedTextures();
+
+  GlApi api_;
+  MeshProgram meshProgram_;
+  UiProgram uiPrograms_[kUiModeCount];
+  uint32_t whiteTexture_ = 0;
+  uint32_t uiVao_ = 0, uiVertexBuffer_ = 0, uiIndexBuffer_ = 0;
+  size_t uiVertexCapacity_ = 0, uiIndexCapacity_ = 0;  // bytes allocated in the UI buffers
+
+  uint64_t meshLibrarySerial_ = 0;             // the library the GPU meshes were made for
+  std::vector<GpuMesh> gpuMeshes_;             // by Mesh::id
+  std::unordered_map<uint32_t, GpuTexture> textures_;  // by UiTexture::id
+  std::vector<MeshDraw> draws_;                // this frame's visible meshes, kept for capacity
+
+  Handle<Camera> camera_;                      // the camera found last frame
+  uint64_t cameraSceneGeneration_ = ~0ull;     // World::SceneGeneration() when it was found
+  std::vector<Camera*> cameraScratch_;
+  bool warnedNoCamera_ = false;
+
+  World* lastWorld_ = nullptr;                 // what the last RenderFrame drew
+  glm::ivec2 lastSize_{0};
+  const UiDrawList* uiOverride_ = nullptr;
+  uint64_t frame_ = 0;
+  RenderStats stats_;
+};
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+// mesh_renderer.h - draws one low-poly mesh at its object's transform.
+//
+// In a scene file:
+//   { "type": "MeshRenderer", "mesh": "cone", "radius": 1.2, "height": 2.5, "segments": 7,
+//     "color": "island/leaf" }
+//   { "type": "MeshRenderer", "mesh": "pine_crown", "tint": "#ffffff" }
+// Every field except "tint" is part of the recipe description (see mesh_library.h): "mesh"
+// names a shape or a named recipe and the rest change its parameters; "color" is baked into
+// the mesh. "tint" multiplies the mesh colour when drawing and can change at run time without
+// building anything.
+//
+// In code:
+//   auto* renderer = object->AddComponent<engine::MeshRenderer>();
+//   renderer->SetRecipe(recipe);                // or SetDescription({{"mesh", "pine"}})
+//
+// The mesh is found in the world's MeshLibrary when the renderer is first drawn (or asked
+// for Resolve()); a description the library can't make (an unknown recipe, a palette entry
+// that does not exist) logs one error naming the object and draws nothing.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "engine/object/component.h"
+#include "engine/render/mesh.h"
+
+namespace engine {
+
+struct Mesh;
+class MeshLibrary;
+
+class MeshRenderer : public Component {
+ public:
+  glm::vec4 tint{1.0f};  // linear colour multiplied into the mesh's colours
+
+  // A recipe description as in a scene file; the mesh is looked up again on next draw.
+  void SetDescription(nlohmann::json description);
+  // A recipe made in code (no palette lookups needed).
+  void SetRecipe(const MeshRecipe& recipe);
+  const nlohmann::json& Description() const { return description_; }
+
+  // The mesh to draw: looked up once in the world's library, then kept. Null when the
+  // description can't be made (logged once) or none was given.
+  const Mesh* Resolve();
+
+  void Load(Fields& fields) override;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  nlohmann::json description_;     // null when the recipe was set in code
+  MeshRecipe recipe_;              // used when description_ is null and hasRecipe_
+  bool hasRecipe_ = false;
+  const Mesh* mesh_ = nullptr;     // owned by the library, which outlives every component
+  bool failed_ = false;            // resolution failed; don't log again until changed
+  MeshLibrary* registeredWith_ = nullptr;
+};
+
+}  // namespace engine

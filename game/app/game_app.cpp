@@ -1,0 +1,111 @@
+#include "game/app/game_app.h"
+
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "engine/audio/audio_system.h"
+#include "engine/log/log.h"
+#include "engine/net/http_client.h"
+#include "engine/physics/physics.h"
+#include "engine/platform/device.h"
+#include "engine/platform/haptics.h"
+#include "engine/platform/input.h"
+#include "engine/render/render_settings.h"
+#include "engine/pool/object_pool.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/render/mesh_library.h"
+#include "engine/random/random.h"
+#include "engine/scene/component_registry.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/template_library.h"
+#include "engine/tween/tween_manager.h"
+#include "engine/ui/ui_system.h"
+#include "game/app/register_all.h"
+
+namespace game {
+
+std::filesystem::path GameApp::DefaultContentDir() {
+  if (const char* dir = std::getenv("ISLAND_CONTENT_DIR"); dir && *dir) return dir;
+  return ISLAND_CONTENT_DIR;
+}
+
+std::filesystem::path GameApp::DefaultSaveDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "island";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local/share/island";
+  return "island-save";
+}
+
+GameApp::GameApp(GameAppOptions options)
+    : options_(std::move(options)), world_(std::make_unique<engine::World>()) {
+  contentDir_ = options_.contentDir.empty() ? DefaultContentDir() : options_.contentDir;
+}
+
+GameApp::~GameApp() {
+  Quit();
+  world_.reset();  // objects first (their OnDestroy may still save), then the services
+}
+
+bool GameApp::Start() {
+  engine::World& world = *world_;
+  engine::Random::Default().Seed(options_.seed);
+
+  // The save store first: components read it as soon as they are created.
+  std::unique_ptr<engine::PreferenceStore> store;
+  if (options_.saveDir.empty()) {
+    store = engine::MakeMemoryPreferenceStore();
+  } else {
+    store = engine::OpenSqlitePreferenceStore((options_.saveDir / "prefs.sqlite").string());
+  }
+  prefs_ = world.SetService(std::move(store));
+  world.AddFrameHook(engine::FrameStage::EndOfFrame, [this] { prefs_->CommitFrame(); });
+
+  device_ = world.SetService(std::make_unique<engine::Device>(options_.saveDir.string()));
+  auto* http = world.SetService(std::make_unique<engine::HttpClient>());
+  world.AddFrameHook(engine::FrameStage::EarlyFrame, [http] { http->Poll(); });
+
+  world.SetService(std::make_unique<engine::PointerInput>());
+  world.SetService(std::make_unique<engine::RenderSettings>());
+
+  auto* registry = world.SetService(std::make_unique<engine::ComponentRegistry>());
+  RegisterAllComponents(*registry);
+  world.SetService(std::make_unique<engine::TemplateLibrary>(contentDir_ / "templates"));
+  world.SetService(std::make_unique<engine::ObjectPool>(world));
+  engine::TweenManager::Of(world);
+  engine::Physics::Of(world);
+  engine::UiSystem::Get(world).SetScreenSize(glm::vec2(device_->ScreenSize()));
+  engine::AudioSystem::Options audio;
+  audio.openDevice = options_.sound;
+  world.SetService(std::make_unique<engine::AudioSystem>(audio));
+  engine::Haptics& haptics = engine::Haptics::Of(world);
+  if (options_.hapticDevice) haptics.OpenDevice();
+  // Recipes and palettes first: mesh components check theirs while a scene loads.
+  if (!engine::MeshLibrary::Of(world).LoadContent(contentDir_))
+    engine::Log::Error("Some mesh recipes or palettes could not be read; their meshes are missing");
+  scenes_ = world.SetService(std::make_unique<engine::SceneManager>(world));
+
+  if (!scenes_->ReadBuildList(contentDir_ / "scenes" / "build.json")) return false;
+  if (scenes_->BuildList().empty()) {
+    engine::Log::Error("The build list has no scenes");
+    return false;
+  }
+  const bool loaded = options_.startScene.empty() ? scenes_->LoadScene(0)
+                                                  : scenes_->LoadScene(options_.startScene);
+  if (!loaded) {
+    engine::Log::Error(fmt::format("The start scene could not be loaded: {}", scenes_->LastError()));
+    return false;
+  }
+  return true;
+}
+
+void GameApp::Frame(double realSeconds) { world_->Step(realSeconds); }
+
+void GameApp::Quit() {
+  if (quit_ || !world_) return;
+  quit_ = true;
+  world_->NotifyQuit();
+  if (prefs_) prefs_->Flush();
+}
+
+}  // namespace game

@@ -1,0 +1,70 @@
+// auntification_controller.cpp - the start-up routine.
+#include "game/core/auntification_controller.h"
+
+#include <fmt/format.h>
+
+#include "engine/log/log.h"
+#include "engine/object/world.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/scene/fields.h"
+#include "engine/scene/scene_manager.h"
+#include "game/core/game_controller.h"
+#include "game/core/player_data.h"
+
+namespace game {
+
+void AuntificationController::Load(engine::Fields& f) {
+  for (engine::Fields& record : f.Records("_sceneInfos")) _sceneInfos.push_back(LoadSceneInfo(record));
+  _initOnStart = f.Bool("_initOnStart", _initOnStart);
+}
+
+void AuntificationController::OnStart() {
+  // The version label and its language-change refresh join here with the interface.
+  if (_initOnStart) Init();
+}
+
+void AuntificationController::Init() {
+  if (GetWorld().GetScheduler().IsRunning(_routine)) return;
+  _routine = StartRoutine(StartupRoutine());
+}
+
+const std::vector<SceneInfo>& AuntificationController::Locations() const {
+  if (!_sceneInfos.empty()) return _sceneInfos;
+  static const std::vector<SceneInfo> none;
+  const PlayerData* wallet = PlayerData::Instance();
+  return wallet ? wallet->LocationItems() : none;
+}
+
+std::string AuntificationController::ChooseSceneName(const std::vector<SceneInfo>& infos, int32_t level) {
+  if (infos.empty()) return {};
+  std::string name = infos.front().sceneName;
+  for (const SceneInfo& info : infos)
+    if (info.sceneBuildIndex == level) name = info.sceneName;
+  return name;
+}
+
+engine::Routine AuntificationController::StartupRoutine() {
+  co_await engine::Seconds(kFirstWait);
+  // The loading screen's simulated progress (4 s to full) joins here with the loading screen.
+  co_await engine::Seconds(kLoadingTime);
+
+  engine::World& world = GetWorld();
+  const engine::PreferenceStore* store = world.FindService<engine::PreferenceStore>();
+  if (!store)
+    if (const PlayerData* wallet = PlayerData::Instance()) store = wallet->Store();
+  const int32_t level = store ? store->GetInt(GameController::CurrentLevelKey, 1) : 1;
+  const std::string name = ChooseSceneName(Locations(), level);
+  if (name.empty()) {
+    engine::Log::Error("AuntificationController: no location to load (the location list is empty)");
+    co_return;
+  }
+  engine::SceneManager* scenes = world.FindService<engine::SceneManager>();
+  if (!scenes) {
+    engine::Log::Error(fmt::format("AuntificationController: no scene manager to load \"{}\"", name));
+    co_return;
+  }
+  // This object belongs to the scene being replaced, so the load runs over the next frames.
+  scenes->LoadSceneAsync(name);
+}
+
+}  // namespace game

@@ -1,0 +1,52 @@
+// auntification_controller.h - the start-up controller: after the start-up screen has been
+// shown for 4.2 s it loads the location the player was last in.
+//
+//   Init()  ->  wait 0.2 s  ->  the loading bar runs to full over 4 s  ->  read "CurrentLevel"
+//           ->  load the scene of the location with that index (the first location when no
+//               entry has it)
+//
+// Init is called by the ad-start step of the terms dialog. A start-up scene without that
+// dialog (headless runs) sets "_initOnStart" and the chain starts by itself.
+//
+// Authored fields: "_sceneInfos" (location records with the SceneInfo field names; when left
+// out, the wallet's location list is used), "_initOnStart" (default false).
+// Saved key read: "CurrentLevel" (integer, default 1).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/object/component.h"
+#include "game/core/scene_info.h"
+
+namespace game {
+
+class AuntificationController : public engine::Component {
+ public:
+  static constexpr double kFirstWait = 0.2;    // seconds before the loading bar starts
+  static constexpr double kLoadingTime = 4.0;  // seconds the loading bar takes
+
+  std::vector<SceneInfo> _sceneInfos;  // the locations, in authored order
+  bool _initOnStart = false;           // no terms dialog in this scene: start at once
+
+  // Starts the start-up routine (once; later calls are ignored while it runs).
+  void Init();
+
+  // The scene of the location `level`: the first entry's scene, replaced by every entry whose
+  // sceneBuildIndex equals `level` (so the last match wins). Empty without entries.
+  static std::string ChooseSceneName(const std::vector<SceneInfo>& infos, int32_t level);
+
+  void Load(engine::Fields& fields) override;
+
+ protected:
+  void OnStart() override;
+
+ private:
+  engine::Routine StartupRoutine();
+  const std::vector<SceneInfo>& Locations() const;
+
+  engine::RoutineHandle _routine;
+};
+
+}  // namespace game

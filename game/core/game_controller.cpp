@@ -1,0 +1,422 @@
+// game_controller.cpp - the location hub: creation and start, wallet, income tick, income
+// rate, taps, day and night, camera mode, timed interstitials, level-skip scheduling.
+// The upgrade offers and purchases are in game_controller_upgrades.cpp.
+#include "game/core/game_controller.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/camera/touch_camera.h"
+#include "engine/log/log.h"
+#include "engine/object/scene_object.h"
+#include "engine/object/world.h"
+#include "engine/platform/device.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/random/random.h"
+#include "engine/render/palette.h"
+#include "engine/render/render_settings.h"
+#include "engine/scene/fields.h"
+#include "engine/sky/sky.h"
+#include "engine/object/single_instance.h"
+#include "game/core/event_handler.h"
+#include "game/core/group_controller.h"
+#include "game/core/group_handler.h"
+#include "game/core/level_part_handler.h"
+#include "game/core/player_data.h"
+#include "game/core/properties_keys.h"
+#include "game/core/utility_helper.h"
+
+namespace game {
+
+namespace {
+
+constexpr double kLoadWait = 0.5;        // seconds between reading the cache and refreshing the HUD
+constexpr double kFirstOfferDelay = 0.5; // seconds after start of the first fast-upgrade check
+constexpr double kCameraReturnTime = 2.0;
+constexpr double kDayEventDelay = 1.0;   // after a change to day, the day check
+constexpr double kNightEventDelay = 1.5; // after a change to night, the night check
+constexpr float kDayHour = 13.5f;        // where the sky's transition goes for day and for night
+constexpr float kNightHour = 24.0f;
+
+// The first component implementing I: on `preferred` when given, else anywhere in the world.
+template <class I>
+engine::Handle<I> FindImplementation(engine::World& world, engine::SceneObject* preferred) {
+  auto search = [](engine::SceneObject& object) -> engine::Handle<I> {
+    for (const auto& component : object.Components())
+      if (!component->IsDestroyed())
+        if (I* found = dynamic_cast<I*>(component.get())) return engine::Handle<I>(found, component->Lifetime());
+    return {};
+  };
+  if (preferred) return search(*preferred);
+  for (const auto& object : world.Objects())
+    if (!object->IsDestroyed())
+      if (auto found = search(*object)) return found;
+  return {};
+}
+
+double RandomSkipLevelWait() {
+  return engine::Random::Default().Range(GameController::kSkipLevelWaitMin, GameController::kSkipLevelWaitMax);
+}
+
+}  // namespace
+
+// ---- interstitial timer --------------------------------------------------------------------
+
+bool InterstitialTimer::Step(float time, bool isAdWatching, bool isInterstitialLoaded, bool canShow) {
+  if (isAdWatching) {
+    _adTimer = 0.0f;
+    return false;
+  }
+  if (_adTimer == 0.0f) {
+    _adTimer = time;
+    return false;
+  }
+  if (isInterstitialLoaded && time - _adTimer >= _adWaitTime) {
+    _adTimer = 0.0f;
+    return canShow;
+  }
+  return false;
+}
+
+// ---- instance and loading ------------------------------------------------------------------
+
+GameController::GameController() = default;
+GameController::~GameController() = default;
+
+GameController* GameController::Instance() {
+  static engine::SingleInstance<GameController> instance;
+  return instance.Get();
+}
+
+void GameController::Load(engine::Fields& f) {
+  currentLevelIndex = f.Int("currentLevelIndex", currentLevelIndex);
+  f.RefList("LevelParts", LevelParts);
+  f.RefList("islandPartHandlers", islandPartHandlers);
+  f.RefList("enviromentHandlers", enviromentHandlers);
+  f.RefList("animalHandlers", animalHandlers);
+  f.RefList("humansHandlers", humansHandlers);
+  f.RefList("buildingsHandlers", buildingsHandlers);
+  f.RefList("generationsHandlers", generationsHandlers);
+  f.Ref("gameUI", _gameUIObject);
+  f.Ref("touchCamera", touchCamera);
+  f.Ref("sky", _skyController);
+  _tapReward = f.Int("_tapReward", _tapReward);
+  _interstitial._adWaitTime = f.Float("_adWaitTime", _interstitial._adWaitTime);
+  if (currentLevelIndex < 1) f.Fail("currentLevelIndex", "location indices start at 1");
+}
+
+engine::PreferenceStore& GameController::Store() {
+  if (auto* store = GetWorld().FindService<engine::PreferenceStore>()) return *store;
+  PlayerData* wallet = _playerData ? _playerData.Get() : PlayerData::Instance();
+  if (wallet && wallet->Store()) return *wallet->Store();
+  if (!_fallbackStore) {
+    engine::Log::Error("GameController: no save store; this location's progress is kept in memory only");
+    _fallbackStore = engine::MakeMemoryPreferenceStore();
+  }
+  return *_fallbackStore;
+}
+
+void GameController::OnCreate() {
+  // 1. Single instances and links.
+  if (PlayerData* wallet = PlayerData::Instance()) _playerData = wallet->HandleAs<PlayerData>();
+  else engine::Log::Error("GameController: no wallet (PlayerData) in the world; coins can't be kept");
+  _gameUI = FindImplementation<GameUIOperations>(GetWorld(), _gameUIObject.Get());
+  if (!touchCamera)
+    if (auto* camera = GetWorld().FindFirst<engine::TouchCamera>(true)) touchCamera = camera->HandleAs<engine::TouchCamera>();
+  if (!_skyController)
+    if (auto* sky = GetWorld().FindFirst<engine::Sky>(true)) _skyController = sky->HandleAs<engine::Sky>();
+
+  // 2. The wallet plays this location; the next start-up comes back to it.
+  if (PlayerData* wallet = _playerData.Get()) wallet->SetCurrentLevelInfo(currentLevelIndex);
+  Store().SetInt(CurrentLevelKey, currentLevelIndex);
+
+  // 3. The camera's home pose.
+  if (engine::TouchCamera* camera = touchCamera.Get()) {
+    _startPositionCamera = camera->Object().Position();
+    _startRotationCamera = camera->Object().EulerAngles();
+  }
+
+  // 4-6.
+  StartShowSkipLevel(static_cast<float>(RandomSkipLevelWait()));
+  StartRoutine(LoadRoutine());
+  canUpdate = true;
+
+  // 7. The ads facade's loaded / failed notifications join these with the ads part.
+  EventHandler& events = EventHandler::Instance();
+  events.onInternetConnection.Subscribe(Lifetime(), [this] { RefreshInterstitialLoaded(); });
+  events.onInternetConnectionFail.Subscribe(Lifetime(), [this] { RefreshInterstitialLoaded(); });
+}
+
+void GameController::OnStart() {
+  Invoke(kFirstOfferDelay, [this] { CheckAvailbleFastUpdate(); });
+  // Unless the developer panel is on (it joins here with its part): day and night.
+  _dayTimer = InvokeRepeating(kDayLength, kDayLength, [this] { ChangeTimeOfDay(); });
+  if (GameUIOperations* ui = UI()) ui->DoDayTimeSlider(kDayLength, true);
+  // The big upgrade rows of the hand-collected groups join here with the upgrade rows.
+}
+
+void GameController::OnDisable() { StopRoutine(_changingCameraModeCoroutine); }
+
+void GameController::LoadProductionCache() {
+  if (_productionCacheLoaded) return;
+  _productionCacheLoaded = true;
+  const double cached = UtilityHelper::GetDouble(Store(), LocationKey(ProductionCacheKey, currentLevelIndex), 0.0);
+  // A damaged value must not turn into prices of infinity.
+  _playerCoinsProductionCache = std::isfinite(cached) && cached > 0.0 ? cached : 0.0;
+}
+
+engine::Routine GameController::LoadRoutine() {
+  LoadProductionCache();
+  co_await engine::Seconds(kLoadWait);
+  if (GameUIOperations* ui = UI()) {
+    if (const PlayerData* wallet = Wallet()) {
+      ui->UpdateCoins(wallet->GetCurrentCoins(), 0.0);
+      ui->UpdateDiamonds(wallet->playerDiamonds(), 0);
+      ui->UpdateTickets(wallet->GetCurrentTickets(), 0);
+      ui->UpdateNoAdTickets(wallet->noAdTicketsCount(), 0);
+    }
+    ui->ClickerInfoUpdate(_tapReward);
+  }
+  UpdateGameProgress();
+}
+
+// ---- wallet --------------------------------------------------------------------------------
+
+double GameController::playerCoins() const {
+  const PlayerData* wallet = Wallet();
+  return wallet ? wallet->GetCurrentCoins() : 0.0;
+}
+
+void GameController::UpdateCoins(double count, bool updatePlayerProduction) {
+  PlayerData* wallet = Wallet();
+  if (!wallet || !std::isfinite(count)) {
+    if (wallet) wallet->UpdateCoins(count);  // logs the refusal
+    return;
+  }
+  const double held = wallet->GetCurrentCoins();
+  if (count < 0.0 && held < -count) return;
+  if (GameUIOperations* ui = UI()) ui->UpdateCoins(held, count);
+  wallet->UpdateCoins(count);
+  if (count > 0.0 && updatePlayerProduction) _playerCoinsProduction += count;
+}
+
+bool GameController::CanUseCoins(double count) const { return count <= playerCoins(); }
+
+void GameController::UpdateDiamonds(int32_t count) {
+  PlayerData* wallet = Wallet();
+  if (!wallet) return;
+  const int32_t held = wallet->playerDiamonds();
+  if (count < 0 && static_cast<int64_t>(held) < -static_cast<int64_t>(count)) return;
+  if (GameUIOperations* ui = UI()) ui->UpdateDiamonds(held, count);
+  wallet->UpdateDiamonds(count);
+}
+
+bool GameController::CanUseDiamonds(int32_t count) const {
+  const PlayerData* wallet = Wallet();
+  return wallet && wallet->playerDiamonds() >= count;
+}
+
+void GameController::UpdateTickets(int32_t count) {
+  PlayerData* wallet = Wallet();
+  if (!wallet) return;
+  const int32_t held = wallet->GetCurrentTickets();
+  if (count < 0 && static_cast<int64_t>(held) < -static_cast<int64_t>(count)) return;
+  if (GameUIOperations* ui = UI()) ui->UpdateTickets(held, count);
+  wallet->UpdateTickets(count);
+}
+
+bool GameController::CanUseTickets(int32_t count) const {
+  const PlayerData* wallet = Wallet();
+  return wallet && wallet->GetCurrentTickets() >= count;
+}
+
+void GameController::UpdateNoAdTickets(int32_t count) {
+  PlayerData* wallet = Wallet();
+  if (!wallet) return;
+  const int32_t held = wallet->noAdTicketsCount();
+  if (count < 0 && static_cast<int64_t>(held) < -static_cast<int64_t>(count)) return;
+  if (GameUIOperations* ui = UI()) ui->UpdateNoAdTickets(held, count);
+  wallet->UpdateNoAdTickets(count);
+}
+
+bool GameController::CanUseNoAdTickets(int32_t count) const {
+  const PlayerData* wallet = Wallet();
+  return wallet && wallet->noAdTicketsCount() >= count;
+}
+
+void GameController::UpdateCoinsPerSeccond(double count) {
+  const double shown = doubleMoney ? 2.0 : 1.0;
+  if (GameUIOperations* ui = UI()) ui->UpdateCoinsPerSeccound(_playerCoinsPerSeccond * shown, count * shown);
+  _playerCoinsPerSeccond += count;
+}
+
+double GameController::GetProductionCoinsPerSecond(bool absolute) {
+  LoadProductionCache();
+  const double time = GetWorld().GetClock().Time();
+  // Before the first moment of play there is no average yet.
+  const double rate = time > 0.0 ? _playerCoinsProduction / time : 0.0;
+  if (_playerCoinsProductionCache < rate) {
+    _playerCoinsProductionCache = rate;
+    UtilityHelper::SetDouble(Store(), LocationKey(ProductionCacheKey, currentLevelIndex), rate);
+  }
+  return absolute ? _playerCoinsProductionCache : rate;
+}
+
+// ---- frame tick ----------------------------------------------------------------------------
+
+void GameController::OnFrame() {
+  const double time = GetWorld().GetClock().Time();
+
+  // 1. Income, at most once a frame.
+  if (time > _t && _playerCoinsPerSeccond > 0.0) {
+    _t = time + 1.0;
+    UpdateCoins(doubleMoney ? _playerCoinsPerSeccond * 2.0 : _playerCoinsPerSeccond, true);
+    if (GameUIOperations* ui = UI()) ui->UpdateCoinsPerSeccoundMuliliper("X2", doubleMoney);
+  }
+
+  // 2. Timed interstitials. The review prompt's "asked once" state and the tutorial's first
+  // part join the canShow test with their parts; without them nothing holds the ad back.
+  const PlayerData* wallet = Wallet();
+  if (wallet && wallet->useSimpleAd()) {
+    if (_interstitial.Step(static_cast<float>(time), isAdWatching, _isInterstitialLoaded, /*canShow=*/true))
+      ShowSimpleAd();
+  }
+
+  // 3. Internet edges.
+  CheckInternet(time);
+}
+
+void GameController::CheckInternet(double time) {
+  if (time < _nextInternetCheck) return;
+  _nextInternetCheck = time + 1.0;
+  const engine::Device* device = GetWorld().FindService<engine::Device>();
+  if (!device) return;
+  const bool reachable = device->IsNetworkReachable();
+  if (reachable && !_isInternetEnable) {
+    _isInternetEnable = true;
+    EventHandler::Instance().OnInternetConnectionEvent();
+  } else if (!reachable && _isInternetEnable) {
+    _isInternetEnable = false;
+    EventHandler::Instance().OnInternetConnectionFailEvent();
+  }
+}
+
+void GameController::RefreshInterstitialLoaded() {
+  // Mirrors the ads facade's "interstitial loaded" once the ads part is in; until then no
+  // interstitial is ever loaded.
+  _isInterstitialLoaded = false;
+}
+
+// ---- ads -----------------------------------------------------------------------------------
+
+void GameController::ShowSimpleAd() {
+  isAdWatching = true;
+  const PlayerData* wallet = Wallet();
+  if (wallet && wallet->noAdTicketsCount() > 0) {
+    UpdateNoAdTickets(-1);
+    OnAdSuccesed(false);
+    return;
+  }
+  // The ads facade's Show (interstitial, OnAdSuccesed(true), OnAdCancel()) joins here with the
+  // ads part. Without it nothing can be shown, so the showing ends at once.
+  isAdWatching = false;
+}
+
+void GameController::OnAdSuccesed(bool useEvent) {
+  isAdWatching = false;
+  // With useEvent the rewarded tasks' ad count joins here with the tasks part.
+  (void)useEvent;
+  engine::Log::Info("Rewarded Ad: Success");
+}
+
+void GameController::OnAdCancel() { engine::Log::Info("Rewarded Ad: Closed"); }
+
+// ---- taps ----------------------------------------------------------------------------------
+
+void GameController::RewardedClick() {
+  // The booster handler's tap reward replaces _tapReward once the boosters are in.
+  const int32_t amount = _tapReward;
+  if (GameUIOperations* ui = UI()) ui->PopupAdd(amount);
+  UpdateCoins(amount, true);
+  // The tutorial's tap steps join here with the tutorial part.
+}
+
+// ---- day and night -------------------------------------------------------------------------
+
+void GameController::ChangeTimeOfDay() {
+  if (!needChangingDay) return;
+  isDay = !isDay;
+  if (GameUIOperations* ui = UI()) ui->DoDayTimeSlider(kDayLength, isDay);
+  // The sky turns twice as fast as the check that follows, so the check finds the new hour.
+  if (engine::Sky* sky = _skyController.Get())
+    sky->TransitionOver(isDay ? kDayHour : kNightHour,
+                        static_cast<float>((isDay ? kDayEventDelay : kNightEventDelay) / 2.0));
+  if (isDay)
+    Invoke(kDayEventDelay, [this] { OnDayStartEvent(); });
+  else
+    Invoke(kNightEventDelay, [this] { OnNightStartEvent(); });
+}
+
+namespace {
+void SetFogColor(engine::World& world, int r, int g, int b) {
+  engine::RenderSettings* settings = world.FindService<engine::RenderSettings>();
+  if (!settings || !settings->fogEnabled) return;
+  settings->fogColor = engine::SrgbToLinear(glm::vec3(r, g, b) / 255.0f);
+}
+}  // namespace
+
+void GameController::OnDayStartEvent() {
+  if (const engine::Sky* sky = _skyController.Get(); sky && (sky->Hour() < 6.0f || sky->Hour() > 17.0f)) return;
+  SetFogColor(GetWorld(), 109, 242, 253);
+  EventHandler::Instance().OnDayEvent();
+}
+
+void GameController::OnNightStartEvent() {
+  if (const engine::Sky* sky = _skyController.Get(); sky && sky->Hour() < 18.0f && sky->Hour() > 5.0f) return;
+  SetFogColor(GetWorld(), 23, 134, 191);
+  EventHandler::Instance().OnNightEvent();
+}
+
+// ---- camera mode ---------------------------------------------------------------------------
+
+void GameController::ChangeCameraMode() {
+  _cameraModeState = _cameraModeState + 1 > 1 ? 0 : _cameraModeState + 1;
+  engine::TouchCamera* camera = touchCamera.Get();
+  if (camera) camera->SetEnabled(_cameraModeState == 0);
+  // The camera controller and the orbit camera follow the mode here once they are in.
+  if (GameUIOperations* ui = UI()) ui->SetClickableItems(_cameraModeState == 1);
+  StopRoutine(_changingCameraModeCoroutine);
+  if (_cameraModeState == 0 && camera) _changingCameraModeCoroutine = StartRoutine(ReturnCameraRoutine());
+}
+
+engine::Routine GameController::ReturnCameraRoutine() {
+  engine::Handle<engine::TouchCamera> camera = touchCamera;
+  camera->SetEnabled(false);
+  camera->FlyTo(_startPositionCamera, _startRotationCamera, static_cast<float>(kCameraReturnTime));
+  co_await engine::Seconds(kCameraReturnTime);
+  if (!camera) co_return;
+  camera->SetEnabled(true);
+  camera->ResetReferencePlanes();
+  camera->RecomputeBoundaries();
+}
+
+// ---- level-skip scheduling -----------------------------------------------------------------
+
+void GameController::StartShowSkipLevel(float wait) {
+  StopRoutine(_startShowSkipLevelCoroutine);
+  _startShowSkipLevelCoroutine = StartRoutine(ShowSkipLevelRoutine(wait));
+}
+
+engine::Routine GameController::ShowSkipLevelRoutine(float wait) {
+  for (;;) {
+    co_await engine::Seconds(wait);
+    // The production bars bring the offer itself: one of the groups that have a level is
+    // picked at random, its bar shows the level-skip offer for 15 s and calls
+    // StartShowSkipLevel again when the offer ends. That joins here with the production part;
+    // until then (and whenever no group has a level yet) the schedule simply waits again.
+    wait = static_cast<float>(RandomSkipLevelWait());
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,29 @@
+// register_components.cpp - the scene-file names of the game's components.
+#include "game/core/register_components.h"
+
+#include "engine/scene/component_registry.h"
+#include "game/core/auntification_controller.h"
+#include "game/core/game_controller.h"
+#include "game/core/group_controller.h"
+#include "game/core/group_handler.h"
+#include "game/core/level_part_handler.h"
+#include "game/core/player_data.h"
+#include "game/services/localization/localization_handler.h"
+#include "game/services/localization/localized_rich_text.h"
+
+namespace game {
+
+void RegisterGameComponents(engine::ComponentRegistry& registry) {
+  // ---- start-up and wallet ----
+  registry.Register<PlayerData>("PlayerData");
+  registry.Register<AuntificationController>("AuntificationController");
+  registry.Register<LocalizationHandler>("LocalizationHandler");
+  registry.Register<LocalizedRichText>("LocalizedRichText");
+  // ---- the island economy ----
+  registry.Register<GameController>("GameController");
+  registry.Register<LevelPartHandler>("LevelPartHandler");
+  registry.Register<GroupController>("GroupController");
+  registry.Register<GroupHandler>("GroupHandler");
+}
+
+}  // namespace game

@@ -1,0 +1,239 @@
+// The GL renderer on a headless context: UI commands (clip, blending, textures and their
+// uploads, canvas scaling) and the 3D pass (sky, culling, tint). Without a GL context these
+// fail: the renderer can't be checked by skipping.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/camera/camera.h"
+#include "engine/log/log.h"
+#include "engine/object/world.h"
+#include "engine/platform/window.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/mesh_library.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_settings.h"
+#include "engine/ui/draw_list.h"
+
+namespace engine {
+namespace {
+
+constexpr glm::ivec2 kSize{64, 96};
+
+class GlRendererTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    WindowOptions options;
+    options.headless = true;
+    options.size = kSize;
+    window_ = OpenWindow(options).release();
+    if (window_) renderer_ = GlRenderer::Create(window_->Api()).release();
+  }
+  static void TearDownTestSuite() {
+    delete renderer_;
+    delete window_;
+    renderer_ = nullptr;
+    window_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_NE(window_, nullptr) << "no headless GL context on this machine";
+    ASSERT_NE(renderer_, nullptr) << "the renderer's shaders did not build";
+    window_->MakeCurrent();
+    RenderSettings* settings = world.SetService(std::make_unique<RenderSettings>());
+    settings->skyColor = {0.0f, 0.0f, 0.0f};
+    renderer_->SetUiDrawList(&list);
+    list.canvasSize = glm::vec2(kSize);
+  }
+  void TearDown() override {
+    if (renderer_) renderer_->SetUiDrawList(nullptr);
+  }
+
+  // Draws and returns the pixel at (x, y), counted from the top-left.
+  void Draw() { ASSERT_TRUE(renderer_->RenderToPixels(world, kSize, pixels)); }
+  glm::ivec3 At(int x, int y) const {
+    const size_t i = (static_cast<size_t>(kSize.y - 1 - y) * kSize.x + static_cast<size_t>(x)) * 4;
+    return {pixels[i], pixels[i + 1], pixels[i + 2]};
+  }
+
+  // A quad in canvas pixels with one texture, as its own command.
+  void Quad(glm::vec4 rect, uint32_t color, uint32_t texture = 0,
+            glm::vec4 clip = {0, 0, 1e9f, 1e9f}) {
+    const uint32_t base = static_cast<uint32_t>(list.vertices.size());
+    const uint32_t first = static_cast<uint32_t>(list.indices.size());
+    list.vertices.push_back({{rect.x, rect.y}, {0, 0}, color});
+    list.vertices.push_back({{rect.x + rect.z, rect.y}, {1, 0}, color});
+    list.vertices.push_back({{rect.x + rect.z, rect.y + rect.w}, {1, 1}, color});
+    list.vertices.push_back({{rect.x, rect.y + rect.w}, {0, 1}, color});
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) list.indices.push_back(base + i);
+    list.commands.push_back({texture, first, 6, clip});
+  }
+
+  static Window* window_;
+  static GlRenderer* renderer_;
+  World world;
+  UiDrawList list;
+  std::vector<uint8_t> pixels;
+};
+
+Window* GlRendererTest::window_ = nullptr;
+GlRenderer* GlRendererTest::renderer_ = nullptr;
+
+void ExpectColor(glm::ivec3 actual, glm::ivec3 expected, const char* where) {
+  for (int c = 0; c < 3; ++c)
+    EXPECT_NEAR(actual[c], expected[c], 2) << where << " channel " << c;
+}
+
+TEST_F(GlRendererTest, UiClipAndStraightAlpha) {
+  Quad({0, 0, 64, 96}, PackColor({1, 0, 0, 1}), 0, {8, 16, 24, 32});  // clipped red
+  Quad({0, 0, 16, 96}, PackColor({0, 0, 1, 0.5f}));                    // half-transparent blue
+  Draw();
+  EXPECT_EQ(renderer_->Stats().uiDrawCalls, 2);
+  ExpectColor(At(20, 30), {255, 0, 0}, "inside the clip");
+  ExpectColor(At(40, 30), {0, 0, 0}, "right of the clip");
+  ExpectColor(At(20, 10), {0, 0, 0}, "above the clip");
+  ExpectColor(At(20, 50), {0, 0, 0}, "below the clip");
+  ExpectColor(At(10, 30), {128, 0, 128}, "blue over red");
+  ExpectColor(At(4, 4), {0, 0, 128}, "blue over the sky");
+}
+
+TEST_F(GlRendererTest, TexturesUploadWhenTheirVersionChanges) {
+  UiTexture coverage;
+  coverage.id = 7;
+  coverage.width = 1;
+  coverage.height = 1;
+  coverage.alphaOnly = true;  // one byte: coverage, drawn white with that alpha
+  coverage.pixels = {64};
+  coverage.version = 1;
+  UiTexture picture;
+  picture.id = 8;
+  picture.width = 1;
+  picture.height = 1;
+  picture.pixels = {0, 255, 0, 255};
+  picture.version = 1;
+  list.textures = {&coverage, &picture};
+  Quad({0, 0, 32, 96}, PackColor({1, 1, 1, 1}), 7);
+  Quad({32, 0, 32, 96}, PackColor({1, 1, 1, 0.5f}), 8);  // tint alpha times texel
+  Draw();
+  ExpectColor(At(10, 10), {64, 64, 64}, "coverage 64");
+  ExpectColor(At(50, 10), {0, 128, 0}, "green at half alpha");
+
+  coverage.pixels = {255};  // changed without a new version: the old upload stays
+  Draw();
+  ExpectColor(At(10, 10), {64, 64, 64}, "same version");
+  coverage.version = 2;
+  Draw();
+  ExpectColor(At(10, 10), {255, 255, 255}, "new version");
+
+  // A texture of the wrong size is not uploaded (drawn as the last good copy, never read
+  // past its pixels).
+  coverage.pixels.clear();
+  coverage.version = 3;
+  Draw();
+  ExpectColor(At(10, 10), {255, 255, 255}, "broken texture");
+}
+
+TEST_F(GlRendererTest, CanvasIsStretchedOverTheFramebuffer) {
+  list.canvasSize = glm::vec2(kSize) * 0.5f;
+  Quad({0, 0, 16, 24}, PackColor({0, 1, 0, 1}), 0, {0, 0, 16, 24});
+  Draw();
+  ExpectColor(At(30, 45), {0, 255, 0}, "inside the stretched quad");
+  ExpectColor(At(34, 50), {0, 0, 0}, "outside it");
+}
+
+TEST_F(GlRendererTest, SkyMeshesTintAndCulling) {
+  RenderSettings* settings = world.FindService<RenderSettings>();
+  settings->skyColor = {0.0f, 0.0f, 1.0f};
+  settings->fogEnabled = false;
+  // Only the sun, shining the way the camera looks: the faces towards the camera are fully
+  // lit and those facing away are black, so drawing the wrong side would show.
+  settings->ambientColor = glm::vec3(0.0f);
+  settings->sunColor = glm::vec3(1.0f);
+  settings->sunIntensity = 1.0f;
+  settings->sunDirection = {0.0f, 0.0f, 1.0f};
+
+  SceneObject* cameraObject = world.CreateObject("Camera");
+  cameraObject->SetPosition({0, 0, -10});
+  cameraObject->AddComponent<Camera>();
+  auto addBox = [&](const char* name, glm::vec3 position) {
+    SceneObject* object = world.CreateObject(name);
+    object->SetPosition(position);
+    auto* renderer = object->AddComponent<MeshRenderer>();
+    renderer->SetRecipe(DefaultRecipe(MeshShape::Box));
+    renderer->tint = {1.0f, 0.0f, 0.0f, 1.0f};
+    return object;
+  };
+  addBox("Seen", {0, -0.5f, 0});       // a unit box straight ahead
+  addBox("Behind", {0, -0.5f, -30});   // behind the camera
+  addBox("Aside", {500, 0, 0});        // far to the right
+  Draw();
+  EXPECT_EQ(renderer_->Stats().meshDraws, 1);
+  EXPECT_EQ(renderer_->Stats().culled, 2);
+  ExpectColor(At(32, 48), {255, 0, 0}, "the box");
+  ExpectColor(At(2, 2), {0, 0, 255}, "the sky");
+
+  // From the other side, with the sun turned too.
+  cameraObject->SetPosition({0, 0, 10});
+  cameraObject->SetEulerAngles({0, 180, 0});
+  settings->sunDirection = {0.0f, 0.0f, -1.0f};
+  Draw();
+  ExpectColor(At(32, 48), {255, 0, 0}, "the box from behind");
+}
+
+TEST(NullRendererTest, DrawsNothingAndRefusesScreenshots) {
+  World world;
+  NullRenderer renderer;
+  renderer.RenderFrame(world, kSize);
+  EXPECT_EQ(renderer.Stats().meshDraws, 0);
+  LogCapture log;
+  EXPECT_FALSE(renderer.SaveScreenshot("nowhere.png"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Screenshot \"nowhere.png\" not written"));
+  EXPECT_FALSE(std::filesystem::exists("nowhere.png"));
+}
+
+TEST_F(GlRendererTest, ScreenshotBeforeAnyFrameFailsWithALogLine) {
+  std::unique_ptr<GlRenderer> fresh = GlRenderer::Create(window_->Api());
+  ASSERT_NE(fresh, nullptr);
+  LogCapture log;
+  EXPECT_FALSE(fresh->SaveScreenshot("never.png"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "no frame was drawn yet"));
+  // And a path that can't be written is a failure, not a crash.
+  fresh->RenderFrame(world, kSize);
+  EXPECT_FALSE(fresh->SaveScreenshot("/proc/no/such/place/shot.png"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "shot.png\" not written"));
+}
+
+// Where a driver has no GLES, the window asks for GL 3.3 core and the renderer uses the
+// matching shader preamble; the picture is the same.
+TEST(GlDesktopFallback, DrawsTheSameWithGl33Core) {
+  WindowOptions options;
+  options.headless = true;
+  options.size = kSize;
+  options.desktopGlOnly = true;
+  std::unique_ptr<Window> window = OpenWindow(options);
+  ASSERT_NE(window, nullptr) << "no GL 3.3 core context on this machine";
+  EXPECT_EQ(window->Api(), GlApi::Core33);
+  std::unique_ptr<GlRenderer> renderer = GlRenderer::Create(window->Api());
+  ASSERT_NE(renderer, nullptr);
+
+  World world;
+  world.SetService(std::make_unique<RenderSettings>())->skyColor = {0.0f, 0.0f, 0.0f};
+  UiDrawList list;
+  list.canvasSize = glm::vec2(kSize);
+  list.vertices = {{{0, 0}, {0, 0}, PackColor({1, 1, 0, 1})},
+                   {{32, 0}, {1, 0}, PackColor({1, 1, 0, 1})},
+                   {{32, 96}, {1, 1}, PackColor({1, 1, 0, 1})}};
+  list.indices = {0, 1, 2};
+  list.commands.push_back({0, 0, 3, {0, 0, 1e9f, 1e9f}});
+  renderer->SetUiDrawList(&list);
+  std::vector<uint8_t> pixels;
+  ASSERT_TRUE(renderer->RenderToPixels(world, kSize, pixels));
+  const size_t topRight = (static_cast<size_t>(kSize.y - 1 - 2) * kSize.x + 30) * 4;
+  const size_t bottomLeft = (static_cast<size_t>(2) * kSize.x + 2) * 4;
+  EXPECT_EQ(pixels[topRight], 255);
+  EXPECT_EQ(pixels[topRight + 1], 255);
+  EXPECT_EQ(pixels[bottomLeft], 0);
+}
+
+}  // namespace
+}  // namespace engine
