@@ -2,7 +2,7 @@
 // and finished in bulk, and the allocation count of an idle frame.
 #include <benchmark/benchmark.h>
 
-#include "bench/alloc_counter.h"
+#include "tests/support/allocation_counter.h"
 #include "engine/object/world.h"
 
 namespace {
@@ -70,9 +70,9 @@ void BM_AllocationsInIdleFrame(benchmark::State& state) {
   long long allocations = 0;
   long long frames = 0;
   for (auto _ : state) {
-    const long long before = bench::allocationCount.load();
+    const long long before = support::AllocationCount();
     world.Step(1.0 / 60);
-    allocations += bench::allocationCount.load() - before;
+    allocations += support::AllocationCount() - before;
     ++frames;
   }
   state.counters["allocationsPerFrame"] = frames ? static_cast<double>(allocations) / frames : 0.0;

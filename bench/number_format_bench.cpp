@@ -3,8 +3,6 @@
 // heap allocation at all (counted below with a replaced global operator new; a run that
 // allocates fails with an error).
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,26 +11,8 @@
 
 #include "game/core/convert_big_number.h"
 #include "game/core/short_scale_string.h"
+#include "tests/support/allocation_counter.h"
 
-namespace {
-bool g_counting = false;
-size_t g_allocations = 0;
-}  // namespace
-
-// Plain new and delete paired on malloc and free, counting while a measured loop runs.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size) {
-  if (g_counting) ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -59,15 +39,13 @@ void BM_ParseDouble(benchmark::State& state, bool useSymbol) {
   text.reserve(game::ShortScaleString::kMaxTextBytes);
   size_t i = 0;
   size_t calls = 0;
-  g_allocations = 0;
-  g_counting = true;
+  const long long before = support::AllocationCount();
   for (auto _ : state) {
     benchmark::DoNotOptimize(game::ShortScaleString::parseDouble(text, values[i], 2, 1000, useSymbol));
     i = (i + 1) & (values.size() - 1);
     ++calls;
   }
-  g_counting = false;
-  CountAllocations(state, g_allocations, calls);
+  CountAllocations(state, static_cast<size_t>(support::AllocationCount() - before), calls);
 }
 BENCHMARK_CAPTURE(BM_ParseDouble, symbols, true);
 BENCHMARK_CAPTURE(BM_ParseDouble, words, false);
@@ -81,15 +59,13 @@ void BM_ParseDoubleEverydayAmounts(benchmark::State& state) {
   std::string text;
   size_t i = 0;
   size_t calls = 0;
-  g_allocations = 0;
-  g_counting = true;
+  const long long before = support::AllocationCount();
   for (auto _ : state) {
     benchmark::DoNotOptimize(game::ShortScaleString::parseDouble(text, values[i], 2, 1000, true));
     i = (i + 1) & (values.size() - 1);
     ++calls;
   }
-  g_counting = false;
-  CountAllocations(state, g_allocations, calls);
+  CountAllocations(state, static_cast<size_t>(support::AllocationCount() - before), calls);
 }
 BENCHMARK(BM_ParseDoubleEverydayAmounts);
 
@@ -101,15 +77,13 @@ void BM_ConvertBigNumberToString(benchmark::State& state) {
   std::string text;
   size_t i = 0;
   size_t calls = 0;
-  g_allocations = 0;
-  g_counting = true;
+  const long long before = support::AllocationCount();
   for (auto _ : state) {
     benchmark::DoNotOptimize(game::ConvertBigNumberToString(text, values[i]));
     i = (i + 1) & (values.size() - 1);
     ++calls;
   }
-  g_counting = false;
-  CountAllocations(state, g_allocations, calls);
+  CountAllocations(state, static_cast<size_t>(support::AllocationCount() - before), calls);
 }
 BENCHMARK(BM_ConvertBigNumberToString);
 

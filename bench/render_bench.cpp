@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-#include "bench/alloc_counter.h"
+#include "tests/support/allocation_counter.h"
 #include "engine/log/log.h"
 #include "engine/platform/window.h"
 #include "engine/render/gl_renderer.h"
@@ -57,7 +57,7 @@ void BM_TestSceneFrame(benchmark::State& state) {
     rig.world->Step(1.0 / 60.0);
     rig.renderer->RenderFrame(*rig.world, size);
   }
-  const long long allocationsBefore = bench::allocationCount.load();
+  const long long allocationsBefore = support::AllocationCount();
   for (auto _ : state) {
     rig.world->Step(1.0 / 60.0);
     rig.renderer->RenderFrame(*rig.world, size);
@@ -66,7 +66,7 @@ void BM_TestSceneFrame(benchmark::State& state) {
   }
   // The whole frame (World::Step with the interface's layout, and drawing), C++ heap only.
   state.counters["allocationsPerFrame"] =
-      static_cast<double>(bench::allocationCount.load() - allocationsBefore) /
+      static_cast<double>(support::AllocationCount() - allocationsBefore) /
       static_cast<double>(state.iterations());
   const engine::RenderStats& stats = rig.renderer->Stats();
   state.counters["meshDraws"] = stats.meshDraws;

@@ -1,13 +1,10 @@
 // Layout and batching of a HUD-sized interface: about 300 controls and 2,000 glyphs.
 //
 // Reported per frame: time, draw commands, vertices, and heap allocations (counted by the
-// global operator new below). Goals: at most 1 ms, at most 20 draw commands, and no
+// replaced global operator new). Goals: at most 1 ms, at most 20 draw commands, and no
 // allocation in a frame in which no text changed.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include <fmt/format.h>
@@ -15,30 +12,7 @@
 #include "engine/log/log.h"
 #include "engine/object/world.h"
 #include "engine/ui/ui_components.h"
-
-// ---- counting allocations ----------------------------------------------------------------
-
-// The pairs below are malloc/free on both sides; GCC can't see that through inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/allocation_counter.h"
 
 namespace engine {
 namespace {
@@ -183,9 +157,9 @@ void Report(benchmark::State& state, Hud& hud, long long allocationsMeasured) {
 // Nothing changes: layout is skipped everywhere, the draw list is rebuilt from caches.
 void BM_SteadyFrame(benchmark::State& state) {
   Hud hud({720, 1280});
-  const long long before = allocations.load();
+  const long long before = support::AllocationCount();
   for (auto _ : state) hud.world.Step(1.0 / 60);
-  Report(state, hud, allocations.load() - before);
+  Report(state, hud, support::AllocationCount() - before);
 }
 BENCHMARK(BM_SteadyFrame)->Unit(benchmark::kMicrosecond);
 
@@ -195,7 +169,7 @@ void BM_FrameWithChangingNumbers(benchmark::State& state) {
   std::string text;
   text.reserve(32);
   long long frame = 0;
-  const long long before = allocations.load();
+  const long long before = support::AllocationCount();
   for (auto _ : state) {
     ++frame;
     for (size_t i = 0; i < hud.counters.size(); ++i) {
@@ -207,7 +181,7 @@ void BM_FrameWithChangingNumbers(benchmark::State& state) {
     hud.canvas->Find("List/Content/Row3")->SetLocalScale(1.0f + (frame % 10) * 0.01f);
     hud.world.Step(1.0 / 60);
   }
-  Report(state, hud, allocations.load() - before);
+  Report(state, hud, support::AllocationCount() - before);
 }
 BENCHMARK(BM_FrameWithChangingNumbers)->Unit(benchmark::kMicrosecond);
 
@@ -215,13 +189,13 @@ BENCHMARK(BM_FrameWithChangingNumbers)->Unit(benchmark::kMicrosecond);
 void BM_FullRelayout(benchmark::State& state) {
   Hud hud({720, 1280});
   bool wide = false;
-  const long long before = allocations.load();
+  const long long before = support::AllocationCount();
   for (auto _ : state) {
     wide = !wide;
     hud.ui.SetScreenSize(wide ? glm::vec2(760, 1280) : glm::vec2(720, 1280));
     hud.world.Step(1.0 / 60);
   }
-  Report(state, hud, allocations.load() - before);
+  Report(state, hud, support::AllocationCount() - before);
 }
 BENCHMARK(BM_FullRelayout)->Unit(benchmark::kMicrosecond);
 

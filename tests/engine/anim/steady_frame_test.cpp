@@ -2,10 +2,6 @@
 // allocates nothing (the frame loop's promise must survive these components).
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "engine/anim/animation_library.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/tintable.h"
@@ -13,37 +9,8 @@
 #include "engine/object/world.h"
 #include "engine/physics/physics.h"
 #include "engine/sky/sky.h"
+#include "tests/support/allocation_counter.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-// Counts every allocation of the program; the test reads the count around the frames. Every
-// plain form is replaced, so each new meets its own delete (the sanitizer checks the pairs).
-// The compiler can't see that these pairs match and warns where it inlines them.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-void* Counted(std::size_t size) noexcept {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-}  // namespace
-void* operator new(std::size_t size) {
-  if (void* p = Counted(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* p = Counted(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace engine {
 namespace {
@@ -105,10 +72,10 @@ TEST(SteadyFrame, AllocatesNothing) {
 
   for (int i = 0; i < 10; ++i) world.Step(1.0 / 60);  // settle lists, contacts, capacities
   ASSERT_GT(Physics::Of(world).ContactCount(), 0u);
-  const long before = allocations.load();
+  const long long before = support::AllocationCount();
   ASSERT_GT(before, 0) << "the counting allocator is not in use";
   for (int i = 0; i < 120; ++i) world.Step(1.0 / 60);
-  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_EQ(support::AllocationCount() - before, 0);
   EXPECT_TRUE(sky->IsTransitioning());
   EXPECT_GT(lastHour, 12.0f);
 }

@@ -1,36 +1,16 @@
 // Stepping tweens that already exist allocates nothing: not while they play, loop or wait
 // out a delay, and not on the frame they end and hand their slots back.
 //
-// This program's global operator new counts the allocations made while a counting window is
-// open. (It forwards to malloc, which the sanitizer build still watches.)
+// This program's global operator new counts allocations (tests/support/allocation_counter.h).
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "engine/object/world.h"
 #include "engine/tween/tween_manager.h"
+#include "tests/support/allocation_counter.h"
 
-// The replacements pair malloc with free on purpose; g++ cannot see that both halves are ours.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-bool counting = false;
-long allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (counting) ++allocations;
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace engine {
 namespace {
@@ -59,12 +39,10 @@ TEST(TweenAllocationTest, SteppingExistingTweensAllocatesNothing) {
   }
   world.Step(0.0);  // every tween reads its start value once
 
-  allocations = 0;
-  counting = true;
+  const long long before = support::AllocationCount();
   for (int frame = 0; frame < 120; ++frame) world.Step(1.0 / 60.0);
-  counting = false;
 
-  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(support::AllocationCount() - before, 0);
   EXPECT_GT(completes, 0);                     // tweens did end inside the window...
   EXPECT_LT(tweens.ActiveCount(), 120u);       // ...and gave their slots back
   EXPECT_GT(tweens.ActiveCount(), 0u);         // while the endless ones played on

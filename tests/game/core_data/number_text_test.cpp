@@ -14,28 +14,8 @@
 #include "game/core/number_format.h"
 #include "game/core/short_scale_string.h"
 
-// ---- allocation counting -------------------------------------------------------------------
-// The formatters run for every visible price every frame, so they must not allocate. Every
-// plain new of this test program is counted while `g_counting` is set.
-namespace {
-bool g_counting = false;
-size_t g_allocations = 0;
-}  // namespace
-
-// The replacements pair malloc with free on purpose; the compiler can't see that they pair.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size) {
-  if (g_counting) ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+// The formatters run for every visible price every frame, so they must not allocate.
+#include "tests/support/allocation_counter.h"
 
 namespace game {
 namespace {
@@ -247,19 +227,17 @@ TEST_F(NumberText, FastArithmeticAgreesWithTheDecimalDefinition) {
 
 TEST_F(NumberText, FormattingDoesNotAllocate) {
   out.reserve(ShortScaleString::kMaxTextBytes);
-  size_t allocations = 0;
+  long long allocations = 0;
   for (double v = 0.37; v < 1e300; v *= 13.7) {
-    g_counting = true;
+    const long long before = support::AllocationCount();
     ShortScaleString::parseDouble(out, v, 2, 1000, true);
     ShortScaleString::parseDouble(out, -v, 2, 1000, false);
     ShortScaleString::parseFloat(out, static_cast<float>(v), 2, 1000, true);
     ShortScaleString::parseInt(out, static_cast<int32_t>(std::fmod(v, 2e9)), 2, 1000, true);
     ConvertBigNumberToString(out, static_cast<float>(v));
-    g_counting = false;
-    allocations += g_allocations;
-    g_allocations = 0;
+    allocations += support::AllocationCount() - before;
   }
-  EXPECT_EQ(allocations, 0u);
+  EXPECT_EQ(allocations, 0);
 }
 
 }  // namespace
