@@ -1,6 +1,8 @@
 // Sound without a device, sound on a file-backed device, and the synthesised sounds.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <AL/al.h>
 
 #include <cstdlib>
@@ -18,15 +20,28 @@ namespace {
 // OpenAL reads its configuration once, on its first call. Before any test runs, point it at
 // a configuration whose only backend writes a wave file: a real device on any machine, heard
 // by no one. A device name that backend doesn't know still fails to open.
-const bool kDeviceConfigured = [] {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path();
-  const std::string config = (folder / "island-audio-test.conf").string();
-  std::ofstream out(config);
-  out << "[general]\ndrivers=wave\n[wave]\nfile=" << (folder / "island-audio-test.wav").string() << "\n";
-  out.close();
-  setenv("ALSOFT_CONF", config.c_str(), 1);
-  return true;
-}();
+// The files are named by process (CTest runs each test of this program in its own process,
+// side by side) and removed when the process ends.
+struct WaveDeviceFiles {
+  std::filesystem::path config, wave;
+  WaveDeviceFiles() {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::string stem = "island-audio-test-" + std::to_string(::getpid());
+    config = folder / (stem + ".conf");
+    wave = folder / (stem + ".wav");
+    std::ofstream out(config);
+    out << "[general]\ndrivers=wave\n[wave]\nfile=" << wave.string() << "\n";
+    out.close();
+    setenv("ALSOFT_CONF", config.c_str(), 1);
+  }
+  ~WaveDeviceFiles() {
+    std::error_code ignored;
+    std::filesystem::remove(config, ignored);
+    std::filesystem::remove(wave, ignored);
+  }
+};
+const WaveDeviceFiles kWaveDevice;
+const bool kDeviceConfigured = true;
 
 TEST(AudioWithoutDevice, IsSilentSaysSoOnceAndEveryCallStillWorks) {
   ASSERT_TRUE(kDeviceConfigured);

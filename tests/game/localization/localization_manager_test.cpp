@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/log/log.h"
@@ -152,7 +154,8 @@ TEST_F(Lookups, LanguageChangesAreAnnouncedOnce) {
 }
 
 TEST(TableFiles, DamagedFilesAreNamedAndLeftOut) {
-  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "island-localization-tables";
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+      ("island-localization-tables-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const auto write = [&](const char* name, const char* text) { std::ofstream(dir / name) << text; };
