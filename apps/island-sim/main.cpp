@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/island-sim/bot.h"
+#include "apps/island-sim/press_script.h"
 #include "apps/island-sim/sim_options.h"
 #include "engine/log/log.h"
 #include "engine/render/offscreen_render.h"
@@ -69,6 +70,9 @@ int main(int argc, char** argv) {
   }
 
   sim::Bot* bot = options.bot ? sim::AddBot(app.World()) : nullptr;
+  std::vector<sim::ScriptedPress> presses;
+  if (!options.script.empty() && !sim::ReadPressScript(options.script, presses)) return 2;
+  sim::PressScript script(std::move(presses));
 
   const double dt = 1.0 / options.fps;
   const auto frames = static_cast<long long>(options.seconds * options.fps + 0.5);
@@ -76,6 +80,7 @@ int main(int argc, char** argv) {
   logicMicroseconds.reserve(static_cast<size_t>(std::min<long long>(frames, 50'000'000)));
   for (long long frame = 0; frame < frames; ++frame) {
     const auto begin = Clock::now();
+    script.Step(app.World());
     app.Frame(dt);
     logicMicroseconds.push_back(std::chrono::duration<double, std::micro>(Clock::now() - begin).count());
   }
@@ -97,6 +102,7 @@ int main(int argc, char** argv) {
     report["wallMilliseconds"] = wallMilliseconds;
     report["logicMicrosecondsPerFrameMedian"] = MedianMicroseconds(logicMicroseconds);
     report["scene"] = app.Scenes().ActiveSceneName();
+    if (!options.script.empty()) report["scriptedPresses"] = script.Pressed();
     if (!WriteReport(options.report, report)) return 1;
   }
   return exitCode;

@@ -1,18 +1,8 @@
 #include "apps/island-sim/sim_options.h"
 
-#include <charconv>
-#include <cmath>
+#include "engine/platform/arguments.h"
 
 namespace sim {
-namespace {
-
-bool ParseNumber(const std::string& text, double& out) {
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && ptr == end && std::isfinite(out);
-}
-
-}  // namespace
 
 const char* SimUsage() {
   return "usage: island-sim [--seconds N] [--fps F] [--save-dir DIR] [--seed N] [--report FILE|-]\n"
@@ -30,62 +20,37 @@ const char* SimUsage() {
 
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error) {
   SimOptions options;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& flag = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
-        error = flag + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    std::string text;
-    if (flag == "--seconds" || flag == "--fps" || flag == "--seed") {
-      if (!value(text)) return std::nullopt;
-      double number = 0;
-      if (!ParseNumber(text, number)) {
-        error = flag + " takes a number, not '" + text + "'";
-        return std::nullopt;
-      }
-      if (flag == "--seconds") {
-        if (number < 0 || number > 1e7) {
-          error = "--seconds must be between 0 and 10000000";
-          return std::nullopt;
-        }
-        options.seconds = number;
-      } else if (flag == "--fps") {
-        if (number < 1 || number > 1000) {
-          error = "--fps must be between 1 and 1000";
-          return std::nullopt;
-        }
-        options.fps = number;
-      } else {
-        if (number < 0 || number > 4294967295.0 || number != std::floor(number)) {
-          error = "--seed takes a whole number from 0 to 4294967295";
-          return std::nullopt;
-        }
-        options.seed = static_cast<uint32_t>(number);
-      }
+  engine::Arguments arguments(args);
+  std::string flag;
+  while (arguments.NextFlag(flag)) {
+    if (flag == "--seconds") {
+      arguments.Number(0.0, 1e7, options.seconds);
+    } else if (flag == "--fps") {
+      arguments.Number(1.0, 1000.0, options.fps);
+    } else if (flag == "--seed") {
+      double seed = 0;
+      if (arguments.Number(0.0, 4294967295.0, seed, true)) options.seed = static_cast<uint32_t>(seed);
     } else if (flag == "--save-dir") {
-      if (!value(options.saveDir)) return std::nullopt;
+      arguments.Value(options.saveDir);
     } else if (flag == "--report") {
-      if (!value(options.report)) return std::nullopt;
+      arguments.Value(options.report);
     } else if (flag == "--screenshot") {
-      if (!value(options.screenshot)) return std::nullopt;
+      arguments.Value(options.screenshot);
     } else if (flag == "--script") {
-      if (!value(options.script)) return std::nullopt;
+      arguments.Value(options.script);
     } else if (flag == "--scene") {
-      if (!value(options.scene)) return std::nullopt;
+      arguments.Value(options.scene);
     } else if (flag == "--bot") {
       options.bot = true;
     } else {
-      error = "unknown flag '" + flag + "'";
-      return std::nullopt;
+      arguments.Fail("unknown flag '" + flag + "'");
     }
+  }
+  if (arguments.Failed()) {
+    error = arguments.Error();
+    return std::nullopt;
   }
   return options;
 }
-
 
 }  // namespace sim

@@ -1,5 +1,7 @@
 #include "engine/anim/animation_clip.h"
 
+#include "engine/core/hex_color.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,25 +22,9 @@ constexpr NamedProperty kProperties[] = {
     {"color", AnimatedProperty::Color},       {"active", AnimatedProperty::Active},
 };
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// "#RRGGBB" or "#RRGGBBAA".
-bool ParseHexColor(std::string_view text, glm::vec4& out, bool& hasAlpha) {
-  if (text.size() != 7 && text.size() != 9) return false;
-  if (text[0] != '#') return false;
-  float channels[4] = {0, 0, 0, 1};
-  for (size_t i = 0; i + 1 < text.size(); i += 2) {
-    const int high = HexDigit(text[i + 1]);
-    const int low = HexDigit(text[i + 2]);
-    if (high < 0 || low < 0) return false;
-    channels[i / 2] = static_cast<float>(high * 16 + low) / 255.0f;
-  }
-  out = {channels[0], channels[1], channels[2], channels[3]};
+// "#RRGGBB" or "#RRGGBBAA"; says whether the text gave an alpha of its own.
+bool ParseClipColor(std::string_view text, glm::vec4& out, bool& hasAlpha) {
+  if (!ParseHexColor(text, out)) return false;
   hasAlpha = text.size() == 9;
   return true;
 }
@@ -73,7 +59,7 @@ std::string ReadValue(AnimatedProperty property, const nlohmann::json& data, glm
       return "";
     case AnimatedProperty::Color:
       if (data.is_string()) {
-        return ParseHexColor(data.get<std::string>(), out, hasAlpha) ? ""
+        return ParseClipColor(data.get<std::string>(), out, hasAlpha) ? ""
                                                                      : "expected \"#RRGGBB\" or \"#RRGGBBAA\"";
       }
       if (ReadNumbers(data, 4, out)) return "";

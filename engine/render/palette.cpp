@@ -1,5 +1,7 @@
 #include "engine/render/palette.h"
 
+#include "engine/core/hex_color.h"
+
 #include <cmath>
 
 #include <fmt/format.h>
@@ -17,25 +19,7 @@ float ChannelToSrgb(float c) {
   return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
-bool ParseHex(std::string_view text, glm::vec4& out) {
-  if (text.empty() || text[0] != '#' || (text.size() != 7 && text.size() != 9)) return false;
-  float channels[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-  for (size_t i = 0; i + 1 < text.size(); i += 2) {
-    const int high = HexDigit(text[i + 1]);
-    const int low = HexDigit(text[i + 2]);
-    if (high < 0 || low < 0) return false;
-    channels[i / 2] = static_cast<float>(high * 16 + low) / 255.0f;
-  }
-  out = {channels[0], channels[1], channels[2], channels[3]};
-  return true;
-}
 
 }  // namespace
 
@@ -50,7 +34,7 @@ glm::vec3 LinearToSrgb(const glm::vec3& c) {
 bool ParseColorValue(const nlohmann::json& value, glm::vec4& out) {
   glm::vec4 display{1.0f};
   if (value.is_string()) {
-    if (!ParseHex(value.get_ref<const std::string&>(), display)) return false;
+    if (!ParseHexColor(value.get_ref<const std::string&>(), display)) return false;
   } else if (value.is_array() && (value.size() == 3 || value.size() == 4)) {
     for (size_t i = 0; i < value.size(); ++i) {
       if (!value[i].is_number()) return false;

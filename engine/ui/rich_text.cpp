@@ -1,5 +1,7 @@
 #include "engine/ui/rich_text.h"
 
+#include "engine/core/hex_color.h"
+
 #include <cctype>
 #include <charconv>
 
@@ -38,26 +40,7 @@ bool TagNameIs(std::string_view tag, std::string_view name) {
   return true;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
-// "#RRGGBB" or "#RRGGBBAA".
-bool ParseHexColor(std::string_view v, glm::vec4& out) {
-  if (v.size() != 7 && v.size() != 9) return false;
-  if (v[0] != '#') return false;
-  float channels[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-  for (size_t c = 0; c * 2 + 1 < v.size(); ++c) {
-    const int hi = HexDigit(v[1 + c * 2]), lo = HexDigit(v[2 + c * 2]);
-    if (hi < 0 || lo < 0) return false;
-    channels[c] = static_cast<float>(hi * 16 + lo) / 255.0f;
-  }
-  out = {channels[0], channels[1], channels[2], channels[3]};
-  return true;
-}
 
 bool ParseSize(std::string_view v, float& out) {
   float value = 0.0f;

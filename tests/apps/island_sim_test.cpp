@@ -1,0 +1,135 @@
+// island-sim from the outside: its flags, its report and a scripted press, run as a child
+// process the way CI and the bot's users run it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/arguments.h"
+
+extern char** environ;
+
+namespace {
+
+struct SimRun {
+  int exitCode = -1;
+  std::string out;
+};
+
+class SimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("island-sim-test-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Runs island-sim with the arguments; standard output lands in a file, errors pass through.
+  SimRun Sim(std::vector<std::string> args) {
+    const std::string outFile = (dir_ / "stdout.txt").string();
+    std::vector<std::string> all{ISLAND_SIM_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    SimRun run;
+    if (posix_spawn(&pid, ISLAND_SIM_PATH, &actions, nullptr, argv.data(), environ) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream in(outFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    run.out = text.str();
+    return run;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(SimTest, BadFlagsPrintUsageAndExitTwo) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--bogus"}, {"--seconds"}, {"--seconds", "ten"}, {"--fps", "0"}, {"--seed", "1.5"}, {"--seconds", "-1"},
+  };
+  for (const auto& args : bad) EXPECT_EQ(Sim(args).exitCode, 2) << args[0];
+}
+
+TEST_F(SimTest, ReportsAndContinuesFromTheSaveFolder) {
+  const std::string save = (dir_ / "save").string();
+  SimRun first = Sim({"--seconds", "30", "--fps", "30", "--bot", "--save-dir", save, "--report", "-"});
+  ASSERT_EQ(first.exitCode, 0);
+  const auto report = nlohmann::json::parse(first.out, nullptr, false);
+  ASSERT_TRUE(report.is_object()) << first.out;
+  for (const char* field : {"frames", "simulatedSeconds", "wallMilliseconds", "logicMicrosecondsPerFrameMedian",
+                            "coins", "coinsPerSecond", "bestIncomeRate", "diamonds", "tickets", "progress",
+                            "purchases", "location", "levels"})
+    EXPECT_TRUE(report.contains(field)) << field;
+  EXPECT_EQ(report["frames"], 900);
+  EXPECT_DOUBLE_EQ(report["simulatedSeconds"].get<double>(), 30.0);
+
+  // The start-up scene takes a little over 4 s before the location loads.
+  SimRun second = Sim({"--seconds", "6", "--save-dir", save, "--report", "-"});
+  ASSERT_EQ(second.exitCode, 0);
+  const auto again = nlohmann::json::parse(second.out, nullptr, false);
+  ASSERT_TRUE(again.is_object());
+  EXPECT_EQ(again["location"], report["location"]);
+  EXPECT_EQ(again["levels"], report["levels"]) << "the second run starts from the saved levels";
+  EXPECT_GE(again["coins"].get<double>(), report["coins"].get<double>());
+}
+
+TEST_F(SimTest, ScriptPressesControlsByName) {
+  const std::string script = (dir_ / "press.txt").string();
+  std::ofstream(script) << "# two presses and a broken line\n0.5 Hud/Panel/Button\nnot a press\n1 Hud/Panel/Button\n";
+  SimRun run = Sim({"--scene", "render_test", "--seconds", "2", "--script", script, "--save-dir",
+                 (dir_ / "save").string(), "--report", "-"});
+  ASSERT_EQ(run.exitCode, 0);
+  const auto report = nlohmann::json::parse(run.out, nullptr, false);
+  ASSERT_TRUE(report.is_object());
+  EXPECT_EQ(report["scriptedPresses"], 2);
+  EXPECT_EQ(Sim({"--script", (dir_ / "missing.txt").string(), "--save-dir", (dir_ / "save").string()}).exitCode, 2);
+}
+
+TEST(Arguments, FirstProblemStopsTheWalkAndNamesTheFlag) {
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"--n", "5", "--name", "x"}, ""},
+      {{"--n"}, "--n needs a value"},
+      {{"--n", "5.5"}, "--n takes a whole number from 1 to 10, not '5.5'"},
+      {{"--n", "11"}, "--n takes a whole number from 1 to 10, not '11'"},
+      {{"--what", "--n", "x"}, "unknown flag '--what'"},
+  };
+  for (const auto& c : cases) {
+    engine::Arguments arguments(c.args);
+    std::string flag, name;
+    int n = 0;
+    while (arguments.NextFlag(flag)) {
+      if (flag == "--n") arguments.Number(1, 10, n);
+      else if (flag == "--name") arguments.Value(name);
+      else arguments.Fail("unknown flag '" + flag + "'");
+    }
+    EXPECT_EQ(arguments.Error(), c.error);
+  }
+}
+
+}  // namespace
