@@ -83,12 +83,12 @@ class DocumentParser {
   }
 
  private:
-  void Error(const ObjectSpec& object, std::string_view field, std::string_view problem) {
+  void Error(const ObjectRecord& object, std::string_view field, std::string_view problem) {
     errors_.push_back(
         fmt::format("{}: object \"{}\": field \"{}\": {}", fileName_, object.label, field, problem));
   }
 
-  void ParseList(Json& list, const std::string& path, int depth, std::vector<ObjectSpec>& out) {
+  void ParseList(Json& list, const std::string& path, int depth, std::vector<ObjectRecord>& out) {
     out.reserve(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
       const std::string place = fmt::format("{}[{}]", path, i);
@@ -103,7 +103,7 @@ class DocumentParser {
     }
   }
 
-  void ParseObject(Json& data, const std::string& place, int depth, ObjectSpec& object) {
+  void ParseObject(Json& data, const std::string& place, int depth, ObjectRecord& object) {
     object.label = Label(data, place);
     if (depth > kMaxDepth) {
       Error(object, "children", fmt::format("objects nest deeper than {} levels", kMaxDepth));
@@ -148,7 +148,7 @@ class DocumentParser {
     return place;
   }
 
-  void ReadTemplate(const Json& data, ObjectSpec& object) {
+  void ReadTemplate(const Json& data, ObjectRecord& object) {
     const auto it = data.find("template");
     if (it == data.end()) return;
     if (!it->is_string() || it->get_ref<const std::string&>().empty()) {
@@ -158,7 +158,7 @@ class DocumentParser {
     object.templateName = it->get<std::string>();
   }
 
-  void ReadId(const Json& data, ObjectSpec& object) {
+  void ReadId(const Json& data, ObjectRecord& object) {
     const auto it = data.find("id");
     if (it == data.end()) return;
     if (!it->is_string() || it->get_ref<const std::string&>().empty()) {
@@ -177,7 +177,7 @@ class DocumentParser {
     object.id = id;
   }
 
-  bool ReadString(const Json& data, const char* key, const ObjectSpec& object, std::string& out) {
+  bool ReadString(const Json& data, const char* key, const ObjectRecord& object, std::string& out) {
     const auto it = data.find(key);
     if (it == data.end()) return false;
     if (!it->is_string()) {
@@ -188,7 +188,7 @@ class DocumentParser {
     return true;
   }
 
-  bool ReadBool(const Json& data, const char* key, const ObjectSpec& object, bool& out) {
+  bool ReadBool(const Json& data, const char* key, const ObjectRecord& object, bool& out) {
     const auto it = data.find(key);
     if (it == data.end()) return false;
     if (!it->is_boolean()) {
@@ -199,7 +199,7 @@ class DocumentParser {
     return true;
   }
 
-  void ReadLayer(const Json& data, ObjectSpec& object) {
+  void ReadLayer(const Json& data, ObjectRecord& object) {
     const auto it = data.find("layer");
     if (it == data.end()) return;
     if (!it->is_number_integer() || it->get<int64_t>() < 0 || it->get<int64_t>() > kMaxLayer) {
@@ -209,7 +209,7 @@ class DocumentParser {
     object.layer = it->get<int>();
   }
 
-  bool ReadVec3(const Json& data, const char* key, const ObjectSpec& object, glm::vec3& out,
+  bool ReadVec3(const Json& data, const char* key, const ObjectRecord& object, glm::vec3& out,
                 bool allowNumber) {
     const auto it = data.find(key);
     if (it == data.end()) return false;
@@ -229,7 +229,7 @@ class DocumentParser {
     return true;
   }
 
-  void ReadComponents(Json& data, ObjectSpec& object) {
+  void ReadComponents(Json& data, ObjectRecord& object) {
     const auto it = data.find("components");
     if (it == data.end()) return;
     if (!it->is_array()) {
@@ -249,7 +249,7 @@ class DocumentParser {
         Error(object, path + ".type", "expected the component's type name");
         continue;
       }
-      ComponentSpec component;
+      ComponentRecord component;
       component.type = type->get<std::string>();
       component.path = path;
       if (const auto enabled = record.find("enabled"); enabled != record.end()) {
@@ -268,8 +268,8 @@ class DocumentParser {
   std::set<std::string> ids_;  // ids seen so far in this file
 };
 
-void CollectTemplates(const std::vector<ObjectSpec>& objects, std::vector<std::string>& out) {
-  for (const ObjectSpec& object : objects) {
+void CollectTemplates(const std::vector<ObjectRecord>& objects, std::vector<std::string>& out) {
+  for (const ObjectRecord& object : objects) {
     if (!object.templateName.empty()) out.push_back(object.templateName);
     CollectTemplates(object.children, out);
   }

@@ -49,14 +49,14 @@
 
 namespace engine {
 
-struct ComponentSpec {
+struct ComponentRecord {
   std::string type;
   bool enabled = true;
   nlohmann::json fields;  // the authored record ("type" and "enabled" stay in it)
   std::string path;       // "components[1]", for messages
 };
 
-struct ObjectSpec {
+struct ObjectRecord {
   std::string id;            // empty: nothing can refer to it
   std::string label;         // the id, else the name, else its place ("objects[2]"): for messages
   std::string name;
@@ -74,14 +74,14 @@ struct ObjectSpec {
   bool hasPosition = false;
   bool hasRotation = false;
   bool hasScale = false;
-  std::vector<ComponentSpec> components;
-  std::vector<ObjectSpec> children;
+  std::vector<ComponentRecord> components;
+  std::vector<ObjectRecord> children;
 };
 
 struct SceneFile {
   std::string fileName;  // as messages name it, e.g. "scenes/demo.json"
   std::string name;      // the file's "name" (may be empty)
-  std::vector<ObjectSpec> objects;
+  std::vector<ObjectRecord> objects;
 
   // Every template named by an object of this file (not those of the templates), sorted,
   // each once.

@@ -23,75 +23,75 @@ class Builder {
 
   // ---- step 1: objects ----
 
-  SceneObject* BuildObject(const ObjectSpec& spec, SceneObject* parent, LoadContext& context) {
-    if (!spec.templateName.empty()) return BuildCopy(spec, parent, context);
-    SceneObject* object = world_.CreateObject(spec.name, parent);
-    object->SetFileId(spec.id);
-    object->SetTag(spec.tag);
-    object->SetLayer(spec.layer);
-    object->SetLocalPosition(spec.position);
-    object->SetLocalEulerAngles(spec.rotation);
-    object->SetLocalScale(spec.scale);
-    if (!spec.active) object->SetActive(false);
-    if (!spec.id.empty()) context.AddObject(spec.id, object);
-    if (spec.persistent) persistent_.push_back(object);
-    if (!spec.components.empty()) work_.push_back({&spec.components, object, &context, spec.label});
-    for (const ObjectSpec& child : spec.children) BuildObject(child, object, context);
+  SceneObject* BuildObject(const ObjectRecord& record, SceneObject* parent, LoadContext& context) {
+    if (!record.templateName.empty()) return BuildCopy(record, parent, context);
+    SceneObject* object = world_.CreateObject(record.name, parent);
+    object->SetFileId(record.id);
+    object->SetTag(record.tag);
+    object->SetLayer(record.layer);
+    object->SetLocalPosition(record.position);
+    object->SetLocalEulerAngles(record.rotation);
+    object->SetLocalScale(record.scale);
+    if (!record.active) object->SetActive(false);
+    if (!record.id.empty()) context.AddObject(record.id, object);
+    if (record.persistent) persistent_.push_back(object);
+    if (!record.components.empty()) work_.push_back({&record.components, object, &context, record.label});
+    for (const ObjectRecord& child : record.children) BuildObject(child, object, context);
     return object;
   }
 
-  // A copy of `spec.templateName`, with the values `spec` gives laid over the template root.
-  SceneObject* BuildCopy(const ObjectSpec& spec, SceneObject* parent, LoadContext& outer) {
+  // A copy of `record.templateName`, with the values `record` gives laid over the template root.
+  SceneObject* BuildCopy(const ObjectRecord& record, SceneObject* parent, LoadContext& outer) {
     if (!templates_) {
-      outer.AddFieldError(spec.label, "template", "templates can't be used here (no template library)");
+      outer.AddFieldError(record.label, "template", "templates can't be used here (no template library)");
       return nullptr;
     }
-    if (std::find(stack_.begin(), stack_.end(), spec.templateName) != stack_.end()) {
-      outer.AddFieldError(spec.label, "template",
-                          fmt::format("template \"{}\" contains a copy of itself", spec.templateName));
+    if (std::find(stack_.begin(), stack_.end(), record.templateName) != stack_.end()) {
+      outer.AddFieldError(record.label, "template",
+                          fmt::format("template \"{}\" contains a copy of itself", record.templateName));
       return nullptr;
     }
     if (stack_.size() >= kMaxTemplateNesting) {
-      outer.AddFieldError(spec.label, "template",
+      outer.AddFieldError(record.label, "template",
                           fmt::format("templates nest deeper than {} levels", kMaxTemplateNesting));
       return nullptr;
     }
     std::vector<std::string> reasons;
-    const SceneFile* file = templates_->Find(spec.templateName, reasons);
+    const SceneFile* file = templates_->Find(record.templateName, reasons);
     if (!file) {
-      outer.AddFieldError(spec.label, "template",
-                          fmt::format("cannot use template \"{}\"", spec.templateName));
+      outer.AddFieldError(record.label, "template",
+                          fmt::format("cannot use template \"{}\"", record.templateName));
       for (std::string& reason : reasons) outer.AddError(std::move(reason));
       return nullptr;
     }
 
     contexts_.push_back(std::make_unique<LoadContext>(file->fileName));
     LoadContext& inner = *contexts_.back();
-    stack_.push_back(spec.templateName);
-    const ObjectSpec& root = file->objects.front();
+    stack_.push_back(record.templateName);
+    const ObjectRecord& root = file->objects.front();
     SceneObject* object = BuildObject(root, parent, inner);
     stack_.pop_back();
     if (!object) return nullptr;
 
-    if (!spec.id.empty()) object->SetFileId(spec.id);
-    if (spec.hasName) object->SetName(spec.name);
-    if (spec.hasPosition) object->SetLocalPosition(spec.position);
-    if (spec.hasRotation) object->SetLocalEulerAngles(spec.rotation);
-    if (spec.hasScale) object->SetLocalScale(spec.scale);
-    if (spec.hasActive) object->SetActive(spec.active);
+    if (!record.id.empty()) object->SetFileId(record.id);
+    if (record.hasName) object->SetName(record.name);
+    if (record.hasPosition) object->SetLocalPosition(record.position);
+    if (record.hasRotation) object->SetLocalEulerAngles(record.rotation);
+    if (record.hasScale) object->SetLocalScale(record.scale);
+    if (record.hasActive) object->SetActive(record.active);
     const bool rootPersistent = root.persistent && root.templateName.empty();
-    if (spec.persistent && !rootPersistent) persistent_.push_back(object);
-    if ((spec.persistent || rootPersistent) && parent) {
-      outer.AddFieldError(spec.label, "template",
+    if (record.persistent && !rootPersistent) persistent_.push_back(object);
+    if ((record.persistent || rootPersistent) && parent) {
+      outer.AddFieldError(record.label, "template",
                           fmt::format("template \"{}\" is persistent, so its copy must be a root object",
-                                      spec.templateName));
+                                      record.templateName));
     }
-    if (!spec.components.empty()) work_.push_back({&spec.components, object, &outer, spec.label});
+    if (!record.components.empty()) work_.push_back({&record.components, object, &outer, record.label});
 
     // The file that places the copy sees it by its own id, and its insides as "copy/inner".
-    if (!spec.id.empty()) {
-      outer.AddObject(spec.id, object);
-      for (const auto& [id, target] : inner.Ids()) outer.AddObject(spec.id + "/" + id, target);
+    if (!record.id.empty()) {
+      outer.AddObject(record.id, object);
+      for (const auto& [id, target] : inner.Ids()) outer.AddObject(record.id + "/" + id, target);
     }
     return object;
   }
@@ -100,7 +100,7 @@ class Builder {
 
   void MakeComponents() {
     for (const Work& work : work_) {
-      for (const ComponentSpec& spec : *work.components) MakeComponent(spec, work);
+      for (const ComponentRecord& record : *work.components) MakeComponent(record, work);
     }
   }
 
@@ -131,29 +131,29 @@ class Builder {
 
  private:
   struct Work {
-    const std::vector<ComponentSpec>* components;
+    const std::vector<ComponentRecord>* components;
     SceneObject* object;
     LoadContext* context;
     std::string label;
   };
 
-  void MakeComponent(const ComponentSpec& spec, const Work& work) {
-    std::unique_ptr<Component> component = registry_.Create(spec.type);
+  void MakeComponent(const ComponentRecord& record, const Work& work) {
+    std::unique_ptr<Component> component = registry_.Create(record.type);
     if (!component) {
-      work.context->AddFieldError(work.label, spec.path + ".type",
-                                  fmt::format("unknown component type \"{}\"", spec.type));
+      work.context->AddFieldError(work.label, record.path + ".type",
+                                  fmt::format("unknown component type \"{}\"", record.type));
       return;
     }
-    component->SetEnabled(spec.enabled);
+    component->SetEnabled(record.enabled);
     Component* added = work.object->AddComponent(std::move(component));
-    Fields fields(spec.fields, *work.context, work.label);
+    Fields fields(record.fields, *work.context, work.label);
     try {
       added->Load(fields);
     } catch (const std::exception& e) {
-      work.context->AddFieldError(work.label, spec.path,
-                                  fmt::format("{} failed to load: {}", spec.type, e.what()));
+      work.context->AddFieldError(work.label, record.path,
+                                  fmt::format("{} failed to load: {}", record.type, e.what()));
     } catch (...) {
-      work.context->AddFieldError(work.label, spec.path, fmt::format("{} failed to load", spec.type));
+      work.context->AddFieldError(work.label, record.path, fmt::format("{} failed to load", record.type));
     }
   }
 
@@ -214,7 +214,7 @@ LoadResult SceneLoader::Build(const SceneFile& file) {
   Builder builder(world_, registry_, templates_);
   LoadContext& context = builder.AddContext(file.fileName);
   return RunBatch(world_, builder, [&](std::vector<SceneObject*>& roots) {
-    for (const ObjectSpec& spec : file.objects) roots.push_back(builder.BuildObject(spec, nullptr, context));
+    for (const ObjectRecord& record : file.objects) roots.push_back(builder.BuildObject(record, nullptr, context));
   });
 }
 
@@ -241,13 +241,13 @@ LoadResult SceneLoader::LoadText(std::string_view text, std::string fileName) {
 LoadResult SceneLoader::BuildCopy(std::string_view templateName, SceneObject* parent,
                                   const glm::vec3* position, const glm::quat* rotation) {
   // The copy is described as a scene file would place it: an object saying "template".
-  ObjectSpec spec;
-  spec.templateName = std::string(templateName);
-  spec.label = spec.templateName;
+  ObjectRecord record;
+  record.templateName = std::string(templateName);
+  record.label = record.templateName;
   Builder builder(world_, registry_, templates_);
   LoadContext& context = builder.AddContext(fmt::format("Instantiate(\"{}\")", templateName));
   return RunBatch(world_, builder, [&](std::vector<SceneObject*>& roots) {
-    SceneObject* object = builder.BuildObject(spec, parent, context);
+    SceneObject* object = builder.BuildObject(record, parent, context);
     if (!object) return;
     roots.push_back(object);
     if (position) object->SetPosition(*position);
