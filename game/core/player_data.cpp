@@ -95,6 +95,18 @@ engine::PreferenceStore* PlayerData::WritableStore() {
 }
 
 void PlayerData::OnCreate() {
+  // One wallet for the whole run: a second copy (the start-up scene loaded again) would read
+  // and write the same keys with stale values, so the newcomer bows out before it touches any.
+  std::vector<PlayerData*> wallets;
+  GetWorld().FindAll(wallets, true);
+  for (PlayerData* other : wallets) {
+    if (other != this && other->Enabled() && other->Object().IsPersistent()) {
+      engine::Log::Info("PlayerData: the wallet already exists; the new copy is dropped");
+      SetEnabled(false);
+      GetWorld().Destroy(&Object());
+      return;
+    }
+  }
   // The wallet outlives every location scene.
   GetWorld().MarkPersistent(&Object());
   if (!store_) store_ = GetWorld().FindService<engine::PreferenceStore>();

@@ -371,5 +371,23 @@ TEST(WalletComponent, PersistsAndUsesTheWorldsStore) {
   EXPECT_NE(sunk.find("\"player_coins2\",\"value\":\"77\""), std::string::npos) << sunk;
 }
 
+TEST(WalletComponent, ASecondWalletStepsAsideAndTheFirstKeepsItsCoins) {
+  engine::World world;
+  world.SetService<engine::PreferenceStore>(engine::MakeMemoryPreferenceStore());
+  auto* first = world.CreateObject("PlayerData")->AddComponent<PlayerData>();
+  first->SetLocationItems(ThreeLocations());
+  world.Step(0.016);
+  first->UpdateCoins(500);
+
+  // The start-up scene loaded once more brings its own wallet along.
+  engine::SceneObject* copy = world.CreateObject("PlayerData");
+  auto* second = copy->AddComponent<PlayerData>();
+  auto secondHandle = second->HandleAs<PlayerData>();
+  world.Step(0.016);
+  EXPECT_FALSE(secondHandle) << "the copy is destroyed";
+  EXPECT_EQ(PlayerData::Instance(), first);
+  EXPECT_EQ(first->GetCurrentCoins(), 500.0);
+}
+
 }  // namespace
 }  // namespace game
