@@ -17,6 +17,7 @@
 #include "apps/island-sim/sim_options.h"
 #include "engine/log/log.h"
 #include "engine/render/offscreen_render.h"
+#include "engine/ui/ui_system.h"
 #include "engine/scene/scene_manager.h"
 #include "game/app/game_app.h"
 
@@ -69,6 +70,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Nothing draws a headless run until the screenshot: the interface's triangles wait till then.
+  const bool drawsLastFrame = !options.screenshot.empty();
+  engine::UiSystem::Get(app.World()).SetBuildsDrawList(false);
   sim::Bot* bot = options.bot ? sim::AddBot(app.World()) : nullptr;
   std::vector<sim::ScriptedPress> presses;
   if (!options.script.empty() && !sim::ReadPressScript(options.script, presses)) return 2;
@@ -85,6 +89,7 @@ int main(int argc, char** argv) {
     logicMicroseconds.push_back(std::chrono::duration<double, std::micro>(Clock::now() - begin).count());
   }
   int exitCode = 0;
+  if (drawsLastFrame) engine::UiSystem::Get(app.World()).Update();  // the interface of the last frame
   if (!options.screenshot.empty() &&
       !engine::SaveOffscreenScreenshot(app.World(), {720, 1280}, options.screenshot)) {
     exitCode = 1;  // logged by the renderer

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/arguments.h"
+#include "engine/render/png_writer.h"
 
 extern char** environ;
 
@@ -106,6 +107,25 @@ TEST_F(SimTest, ScriptPressesControlsByName) {
   ASSERT_TRUE(report.is_object());
   EXPECT_EQ(report["scriptedPresses"], 2);
   EXPECT_EQ(Sim({"--script", (dir_ / "missing.txt").string(), "--save-dir", (dir_ / "save").string()}).exitCode, 2);
+}
+
+TEST_F(SimTest, ScreenshotIsAPortraitPictureWithItsInterface) {
+  const std::string shot = (dir_ / "shot.png").string();
+  ASSERT_EQ(Sim({"--scene", "render_test", "--seconds", "0.5", "--screenshot", shot, "--save-dir",
+                 (dir_ / "save").string()}).exitCode, 0);
+  std::vector<uint8_t> rgba;
+  int width = 0, height = 0;
+  std::string error;
+  ASSERT_TRUE(engine::ReadPng(shot, width, height, rgba, error)) << error;
+  EXPECT_EQ(width, 720);
+  EXPECT_EQ(height, 1280);
+  // The panel's dark backing sits at the bottom of the test scene; the sky above is light.
+  const auto luminance = [&](int x, int y) {
+    const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    return 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2];
+  };
+  EXPECT_LT(luminance(60, 1220), 90.0) << "no interface panel in the picture";
+  EXPECT_GT(luminance(360, 40), 150.0);
 }
 
 TEST(Arguments, FirstProblemStopsTheWalkAndNamesTheFlag) {
