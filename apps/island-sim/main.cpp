@@ -33,7 +33,7 @@ double MedianMicroseconds(std::vector<double>& samples) {
 }
 
 bool WriteReport(const std::string& target, const nlohmann::json& report) {
-  const std::string text = report.dump(2);
+  const std::string text = report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
   if (target == "-") {
     std::cout << text << std::endl;
     return true;

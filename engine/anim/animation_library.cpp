@@ -19,7 +19,7 @@ using json = nlohmann::json;
 std::shared_ptr<json> ParseText(std::string_view text, const std::string& fileName) {
   try {
     return std::make_shared<json>(json::parse(text.begin(), text.end()));
-  } catch (const json::parse_error& error) {
+  } catch (const json::exception& error) {  // parse errors, and numbers out of range
     Log::Error(fmt::format("{}: not valid JSON ({})", fileName, error.what()));
     return nullptr;
   }

@@ -290,8 +290,9 @@ void HttpClient::Impl::CollectFinished() {
     HttpResponse response = MakeResponse(*request, message->data.result);
     curl_multi_remove_handle(multi, request->easy);
     if (!response.ok) {
-      Log::Info(fmt::format("HTTP {} {} failed: {}", request->method, request->url,
-                            response.error));
+      // Without the query: it may carry tokens, which have no place in a log.
+      const std::string_view url = std::string_view(request->url).substr(0, request->url.find('?'));
+      Log::Info(fmt::format("HTTP {} {} failed: {}", request->method, url, response.error));
     }
     answering.push_back({request->id, std::move(request->callback), std::move(response), false});
     open.erase(request->id);
@@ -400,7 +401,7 @@ bool ParseJsonBody(const HttpResponse& response, nlohmann::json& out, std::strin
     try {
       out = nlohmann::json::parse(response.body);
       return true;
-    } catch (const nlohmann::json::parse_error& parseError) {
+    } catch (const nlohmann::json::exception& parseError) {  // parse errors, and numbers out of range
       reason = fmt::format("answer body is not JSON ({} bytes): {}", response.body.size(),
                            parseError.what());
     }

@@ -46,6 +46,11 @@ void SceneObject::RefreshActive(bool notify) {
 
 void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
   if (parent == parent_) return;
+  if (parent && parent->destroyRequested_) {
+    Log::Error(fmt::format("Object \"{}\" can't move under \"{}\", which is being destroyed", name_,
+                           parent->name_));
+    return;
+  }
   for (SceneObject* p = parent; p; p = p->parent_) {
     if (p == this) {
       Log::Error(fmt::format("Object \"{}\" can't become a child of its own descendant", name_));

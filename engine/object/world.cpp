@@ -2,14 +2,20 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "engine/log/log.h"
 
 namespace engine {
 namespace {
-World* currentWorld = nullptr;
+// Every World alive, oldest first; the newest one is the current one.
+std::vector<World*>& LiveWorlds() {
+  static std::vector<World*> worlds;
+  return worlds;
+}
 }  // namespace
 
-World::World() : previousCurrent_(currentWorld) { currentWorld = this; }
+World::World() { LiveWorlds().push_back(this); }
 
 World::~World() {
   tearingDown_ = true;
@@ -19,10 +25,10 @@ World::~World() {
   TearDown(roots);
   // Services go last and newest first: a later service may lean on an earlier one.
   while (!services_.empty()) services_.pop_back();
-  if (currentWorld == this) currentWorld = previousCurrent_;
+  std::erase(LiveWorlds(), this);
 }
 
-World* World::Current() { return currentWorld; }
+World* World::Current() { return LiveWorlds().empty() ? nullptr : LiveWorlds().back(); }
 
 // ---- the frame ---------------------------------------------------------------------------
 
@@ -108,14 +114,16 @@ void World::CompactLists() {
 namespace {
 template <class Call>
 void ForEachLive(const std::vector<std::unique_ptr<SceneObject>>& objects, Call call) {
-  // Index loops: a hook may create objects.
-  for (size_t i = 0; i < objects.size(); ++i) {
-    SceneObject* object = objects[i].get();
+  // A hook may create or destroy objects, so walk handles taken before the first call (focus
+  // and quit are rare; the copy costs nothing that matters).
+  std::vector<Handle<Component>> live;
+  for (const auto& object : objects) {
     if (object->IsDestroyed() || !object->ActiveInHierarchy()) continue;
-    const auto& components = object->Components();
-    for (size_t j = 0; j < components.size(); ++j)
-      if (components[j]->IsActiveAndEnabled()) call(components[j].get());
+    for (const auto& component : object->Components())
+      if (component->IsActiveAndEnabled()) live.emplace_back(component.get(), component->Lifetime());
   }
+  for (const Handle<Component>& component : live)
+    if (Component* c = component.Get(); c && c->IsActiveAndEnabled()) call(c);
 }
 }  // namespace
 
@@ -136,6 +144,12 @@ void World::NotifyQuit() {
 // ---- objects -----------------------------------------------------------------------------
 
 SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
+  if (parent && parent->destroyRequested_) {
+    // The parent goes away in this very teardown; a child made now would outlive it.
+    Log::Error(fmt::format("Object \"{}\" can't be made under \"{}\", which is being destroyed; it is "
+                           "made at the root instead", name, parent->name_));
+    parent = nullptr;
+  }
   const int sceneId = parent ? parent->sceneId_ : buildingScene_;
   objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name), sceneId)));
   SceneObject* object = objects_.back().get();
@@ -291,6 +305,8 @@ void World::TearDown(std::vector<SceneObject*>& roots) {
     if (dead(c)) c = nullptr;
   for (auto& c : batch_)
     if (dead(c)) c = nullptr;
+  for (auto& c : closingBatch_)
+    if (dead(c)) c = nullptr;
   for (auto& o : pendingDestroy_)
     if (o && !o->lifetime_->alive) o = nullptr;
   for (auto& o : batchObjects_)
@@ -334,19 +350,25 @@ void World::BeginCreationBatch() { ++batchDepth_; }
 
 void World::EndCreationBatch() {
   if (batchDepth_ == 0 || --batchDepth_ > 0) return;
-  std::vector<Component*> batch;
+  // The closing list is a member so that a teardown started by one of these hooks can clear
+  // the entries it frees (see TearDown).
+  std::vector<Component*>& batch = closingBatch_;
+  batch.clear();
   batch.swap(batch_);
   batchObjects_.clear();
   for (Component* c : batch)
     if (c) c->batched_ = false;
-  // Every component of the batch is created before any is enabled.
-  for (Component* c : batch) {
+  // Every component of the batch is created before any is enabled. Index loops: a hook may
+  // destroy a later member, which nulls its entry.
+  for (size_t i = 0; i < batch.size(); ++i) {
+    Component* c = batch[i];
     if (!c || c->destroyed_ || c->created_ || !c->object_->activeInHierarchy_) continue;
     c->created_ = true;
     c->OnCreate();
   }
-  for (Component* c : batch)
-    if (c && !c->destroyed_) RefreshComponent(c);
+  for (size_t i = 0; i < batch.size(); ++i)
+    if (Component* c = batch[i]; c && !c->destroyed_) RefreshComponent(c);
+  batch.clear();
 }
 
 void World::AbandonCreationBatch() {

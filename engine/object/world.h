@@ -165,6 +165,7 @@ class World {
   std::vector<Component*> lateFrameList_;
   std::vector<Component*> startQueue_;
   std::vector<Component*> batch_;
+  std::vector<Component*> closingBatch_;  // the batch whose hooks EndCreationBatch is running
   std::vector<SceneObject*> batchObjects_;
   std::vector<SceneObject*> pendingDestroy_;
   std::vector<SceneObject*> doomedScratch_;
@@ -179,7 +180,6 @@ class World {
   bool tearingDown_ = false;
   bool quitNotified_ = false;
   int iterating_ = 0;  // inside a frame-list loop: remove by nulling, compact later
-  World* previousCurrent_ = nullptr;
 };
 
 }  // namespace engine

@@ -12,9 +12,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <utility>
-#include <vector>
 
 #include "engine/object/handle.h"
 
@@ -59,7 +59,7 @@ class Signal {
     // Only those present when the raise began are called.
     const size_t count = subscribers_.size();
     for (size_t i = 0; i < count; ++i) {
-      // Index access each time: a callback may add subscribers and grow the vector.
+      // Index access each time: a callback may add subscribers and grow the list.
       if (subscribers_[i].removed) continue;
       if (!subscribers_[i].ownerless && !(subscribers_[i].owner && subscribers_[i].owner->alive)) {
         subscribers_[i].removed = true;
@@ -93,7 +93,9 @@ class Signal {
     std::erase_if(subscribers_, [](const Subscriber& s) { return s.removed; });
   }
 
-  std::vector<Subscriber> subscribers_;
+  // A deque: a callback that subscribes grows the list while it runs, and growing must not
+  // move the running callback (a small lambda lives inside its std::function).
+  std::deque<Subscriber> subscribers_;
   SubscriptionId lastId_ = 0;
   int raiseDepth_ = 0;
 };

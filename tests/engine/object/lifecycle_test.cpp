@@ -220,3 +220,58 @@ TEST(FrameHooks, HooksMayAddAndRemoveHooksWhileTheirStageRuns) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Makes a spark under its own object while it goes away.
+class LeavesASpark : public Component {
+ protected:
+  void OnDestroy() override { GetWorld().CreateObject("spark", &Object()); }
+};
+
+// Destroys another member of its own scene while the scene's hooks run.
+class DestroysNeighbour : public Component {
+ public:
+  SceneObject* neighbour = nullptr;
+
+ protected:
+  void OnCreate() override {
+    if (neighbour) GetWorld().DestroyImmediate(neighbour);
+  }
+};
+
+TEST(Teardown, HooksThatMakeOrDestroyObjectsMidwayLeaveNothingDangling) {
+  World world;
+  SceneObject* dying = world.CreateObject("dying");
+  dying->AddComponent<LeavesASpark>();
+  world.DestroyImmediate(dying);
+  SceneObject* spark = world.FindObject("spark");
+  ASSERT_NE(spark, nullptr);
+  EXPECT_EQ(spark->Parent(), nullptr) << "made at the root, not under the freed parent";
+  EXPECT_EQ(spark->Root(), spark);
+
+  world.BeginCreationBatch();
+  SceneObject* a = world.CreateObject("a");
+  auto* killer = a->AddComponent<DestroysNeighbour>();
+  SceneObject* b = world.CreateObject("b");
+  std::vector<std::string> journal;
+  b->AddComponent<Recorder>(&journal, "b");
+  killer->neighbour = b;
+  world.EndCreationBatch();
+  EXPECT_TRUE(journal.empty()) << "the destroyed member got no hooks";
+  EXPECT_EQ(world.FindObject("b"), nullptr);
+}
+
+TEST(Teardown, CurrentWorldIsTheNewestLiveOne) {
+  auto first = std::make_unique<World>();
+  auto second = std::make_unique<World>();
+  EXPECT_EQ(World::Current(), second.get());
+  first.reset();
+  EXPECT_EQ(World::Current(), second.get());
+  second.reset();
+  EXPECT_EQ(World::Current(), nullptr);
+}
+
+}  // namespace
+}  // namespace engine

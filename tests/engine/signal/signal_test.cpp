@@ -46,3 +46,26 @@ TEST(Signal, SubscribersMayChangeTheListDuringARaise) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(Signal, ACallbackThatSubscribesManyKeepsRunningSafely) {
+  struct State {
+    Signal<> signal;
+    int calls = 0;
+  } state;
+  State* shared = &state;
+  // One pointer of capture: small enough to live inside the std::function itself, so moving
+  // the subscriber list under it would pull the capture from under the running call.
+  state.signal.Subscribe([shared] {
+    for (int i = 0; i < 100; ++i) shared->signal.Subscribe([] {});
+    shared->calls += 7;
+  });
+  state.signal.Raise();
+  EXPECT_EQ(state.calls, 7);
+  EXPECT_EQ(state.signal.SubscriberCount(), 101u);
+}
+
+}  // namespace
+}  // namespace engine
