@@ -150,6 +150,11 @@ void GameController::OnCreate() {
 
 void GameController::OnStart() {
   Invoke(kFirstOfferDelay, [this] { CheckAvailbleFastUpdate(); });
+  // Saved price terms count only when they were saved by this version of the game. Every part
+  // and line has read its own by the end of this first frame, so the version of this run goes
+  // in then (the settings screen takes this over when it arrives); without it every restart
+  // would throw the terms away and hand out cheaper levels.
+  Invoke(0.0, [this] { Store().SetString(PropertiesKeys::VersionID, engine::Device::AppVersion()); });
   // Unless the developer panel is on (it joins here with its part): day and night.
   _dayTimer = InvokeRepeating(kDayLength, kDayLength, [this] { ChangeTimeOfDay(); });
   if (GameUIOperations* ui = UI()) ui->DoDayTimeSlider(kDayLength, true);

@@ -1,6 +1,7 @@
 // game_controller_upgrades.cpp - the fast-upgrade offer, the upgrade rows, every coin purchase
 // of a level, and the game progress.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/log/log.h"
 #include "engine/object/scene_object.h"
@@ -177,7 +178,8 @@ void GameController::UpdateTerra(LevelPartHandler* levelPart, bool useCam, bool 
   const double price = levelPart->GetCurrentPrice();
   // Coins are never taken for a level that can't be had (a finished or locked part, or one
   // whose object is switched off so its level-up can't run).
-  if (price > playerCoins() || !levelPart->CanGetNextLevel() || !levelPart->IsActiveAndEnabled()) {
+  if (!std::isfinite(price) || price > playerCoins() || !levelPart->CanGetNextLevel() ||
+      !levelPart->IsActiveAndEnabled()) {
     CheckAvailbleFastUpdate();
     return;
   }
@@ -199,8 +201,12 @@ void GameController::BuyLineLevel(GroupController* group, std::vector<engine::Ha
     if (_currentGroup.Get() == group) _currentGroup.Reset();
     return;
   }
+  // A group whose object is switched off can't run its level-up, so the level would be paid
+  // for and never given: refuse before charging, as for level parts.
+  if (GroupHandler* current = group->GetCurrentGroupHandler(); current && !current->Object().ActiveInHierarchy())
+    return;
   const double price = group->GetCurrentPrice();
-  if (price > playerCoins()) {
+  if (!std::isfinite(price) || price > playerCoins()) {
     CheckAvailbleFastUpdate();
     return;
   }

@@ -2,6 +2,7 @@
 #include "game/core/group_controller.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -198,8 +199,7 @@ void GroupController::UpdateLevel(bool useCam, bool useZoom, int32_t addedLevel)
   if (addedLevel == 1 && !CanGetNextLevel(-1)) return;
   currentLevel += addedLevel;
   if (group && group->autoCollect) AddIncomeIncrease();
-  _price = static_cast<double>(static_cast<int64_t>(
-      ScaledByLevel(groupSettings->_baseCost, currentLevel, groupSettings->_costMultilipe)));
+  _price = std::trunc(ScaledByLevel(groupSettings->_baseCost, currentLevel, groupSettings->_costMultilipe));
   UpdatePriceMultilipe();
   if (group) group->UpdateLevel(useCam, useZoom, addedLevel);
   if (GameController* controller = Controller()) controller->UpdateGameProgress();
@@ -220,8 +220,7 @@ engine::Routine GroupController::UpdateAllLevelsRoutine(bool useCam) {
       if (!group) break;
       ++currentLevel;
       if (group->autoCollect) AddIncomeIncrease();
-      _price = static_cast<double>(static_cast<int64_t>(
-          ScaledByLevel(groupSettings->_baseCost, currentLevel, groupSettings->_costMultilipe)));
+      _price = std::trunc(ScaledByLevel(groupSettings->_baseCost, currentLevel, groupSettings->_costMultilipe));
       UpdatePriceMultilipe();
       group->UpdateLevel(useCam, false, 1);
       if (GameController* controller = Controller()) controller->UpdateGameProgress();
@@ -278,7 +277,7 @@ void GroupController::GetPriceMultilipe() {
   const engine::PreferenceStore& store = controller->Store();
   const double saved = UtilityHelper::GetDouble(store, _prefsKey + "priceMultilipe", 0.0);
   const bool sameVersion = store.GetString(PropertiesKeys::VersionID, "0") == engine::Device::AppVersion();
-  _priceMultilipe = saved > 0.0 && sameVersion ? saved
+  _priceMultilipe = saved > 0.0 && std::isfinite(saved) && sameVersion ? saved
                                                : kLineTermFactor * controller->GetProductionCoinsPerSecond(true);
 }
 

@@ -2,6 +2,7 @@
 #include "game/core/level_part_handler.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -122,7 +123,7 @@ void LevelPartHandler::GetPriceMultilipe() {
   const engine::PreferenceStore& store = controller->Store();
   const double saved = UtilityHelper::GetDouble(store, PriceKey(), 0.0);
   const bool sameVersion = store.GetString(PropertiesKeys::VersionID, "0") == engine::Device::AppVersion();
-  _priceMultilipe = saved > 0.0 && sameVersion ? saved
+  _priceMultilipe = saved > 0.0 && std::isfinite(saved) && sameVersion ? saved
                                                : kStartTermFactor * controller->GetProductionCoinsPerSecond(true);
 }
 

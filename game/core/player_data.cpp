@@ -174,8 +174,14 @@ void PlayerData::UpdateCoins(double count) {
   coins += count;
   if (coins < 0.0) coins = 0.0;
   if (coins > std::numeric_limits<double>::max()) coins = std::numeric_limits<double>::max();
-  if (engine::PreferenceStore* store = WritableStore())
-    UtilityHelper::SetDouble(*store, LocationKey(PropertiesKeys::PlayerCoinsCount, _currentLevelIndex), coins);
+  // The key of the slot the coins went to (as the full save writes it), so coins earned before
+  // a location was picked can't land under a key that no load ever reads.
+  if (engine::PreferenceStore* store = WritableStore()) {
+    const std::string key = static_cast<size_t>(_currentID) < _locationItems.size()
+                                ? CoinKey(_locationItems[static_cast<size_t>(_currentID)])
+                                : LocationKey(PropertiesKeys::PlayerCoinsCount, _currentLevelIndex);
+    UtilityHelper::SetDouble(*store, key, coins);
+  }
 }
 
 void PlayerData::UpdateTickets(int32_t count) {

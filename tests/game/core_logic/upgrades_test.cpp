@@ -158,6 +158,24 @@ TEST(Purchase, RefusedWhenShortAndIgnoredWhilePurchasesAreBlocked) {
   EXPECT_EQ(line->currentLevel, 1);
 }
 
+TEST(Purchase, AGroupSwitchedOffIsNotPaidFor) {
+  test::EconomyWorld w;
+  ASSERT_TRUE(w.Load(json::array({test::Controller({{"enviromentHandlers", {"env"}}}),
+                                  test::Line("env", LevelItemType::Enviroment, {10})})
+                         .dump(),
+                     1e6));
+  game::GameController* game = w.Game();
+  auto* line = w.Get<game::GroupController>("env");
+  w.Object("env_g0")->SetActive(false);  // its level-up could never run
+  game->UpdateEnviroment(line, false, false);
+  EXPECT_EQ(line->currentLevel, 0);
+  EXPECT_DOUBLE_EQ(game->playerCoins(), 1e6);
+  w.Object("env_g0")->SetActive(true);
+  game->UpdateEnviroment(line, false, false);
+  EXPECT_EQ(line->currentLevel, 1);
+  EXPECT_LT(game->playerCoins(), 1e6);
+}
+
 TEST(Purchase, ALevelPartToItsMaximumCountsAndThenPartPurchasesStop) {
   test::EconomyWorld w;
   ASSERT_TRUE(w.Load(json::array({test::Controller({{"LevelParts", {"a", "b"}}}), test::Part("a", 1), test::Part("b", 2)})
