@@ -75,6 +75,9 @@ void WirePanel(engine::World& world) {
 int Run(const island::IslandOptions& options) {
   engine::WindowOptions windowOptions;
   windowOptions.headless = options.headless || !HasDisplay();
+  if (windowOptions.headless && !options.headless && options.frames == 0)
+    engine::Log::Info("No display to show a window on: the game runs offscreen until it is stopped "
+                      "(Ctrl+C); island-sim is the headless runner");
   std::unique_ptr<engine::Window> window = engine::OpenWindow(windowOptions);
   if (!window) return 1;
   std::unique_ptr<engine::GlRenderer> renderer = engine::GlRenderer::Create(window->Api());
