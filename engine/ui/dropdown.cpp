@@ -124,10 +124,6 @@ void Dropdown::Close() {
 
 // ---- pointer and hooks -------------------------------------------------------------------
 
-void Dropdown::OnPointerDown(const PointerInfo&) { SetPressedLook(true); }
-
-void Dropdown::OnPointerUp(const PointerInfo&, bool) { SetPressedLook(false); }
-
 void Dropdown::OnPointerClick(const PointerInfo&) {
   if (IsOpen())
     Close();
@@ -141,7 +137,7 @@ void Dropdown::OnControlEnabled() {
 }
 
 void Dropdown::OnControlDisabled() {
-  SetPressedLook(false);
+  UiSelectable::OnControlDisabled();
   Close();
 }
 

@@ -49,8 +49,6 @@ class Dropdown final : public UiSelectable {
 
  protected:
   bool WantsPress() const override { return true; }
-  void OnPointerDown(const PointerInfo& pointer) override;
-  void OnPointerUp(const PointerInfo& pointer, bool cancelled) override;
   void OnPointerClick(const PointerInfo& pointer) override;
   void OnControlEnabled() override;
   void OnControlDisabled() override;

@@ -44,10 +44,6 @@ void Toggle::ShowCheckmark() {
   if (UiGraphic* checkmark = checkmark_.Get()) checkmark->SetEnabled(isOn_);
 }
 
-void Toggle::OnPointerDown(const PointerInfo&) { SetPressedLook(true); }
-
-void Toggle::OnPointerUp(const PointerInfo&, bool) { SetPressedLook(false); }
-
 void Toggle::OnPointerClick(const PointerInfo&) { SetIsOn(!isOn_); }
 
 void Toggle::OnControlEnabled() {
@@ -60,7 +56,7 @@ void Toggle::OnControlEnabled() {
 }
 
 void Toggle::OnControlDisabled() {
-  SetPressedLook(false);
+  UiSelectable::OnControlDisabled();
   if (ToggleGroup* group = group_.Get()) group->Remove(this);
 }
 

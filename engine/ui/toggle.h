@@ -30,8 +30,6 @@ class Toggle final : public UiSelectable {
 
  protected:
   bool WantsPress() const override { return true; }
-  void OnPointerDown(const PointerInfo& pointer) override;
-  void OnPointerUp(const PointerInfo& pointer, bool cancelled) override;
   void OnPointerClick(const PointerInfo& pointer) override;
   void OnControlEnabled() override;
   void OnControlDisabled() override;

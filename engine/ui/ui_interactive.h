@@ -93,6 +93,10 @@ class UiSelectable : public UiInteractive {
   void RefreshTint();
   void OnInteractableChanged() override { RefreshTint(); }
   void OnControlEnabled() override { RefreshTint(); }
+  // The plain pressed look while a finger is down; controls with more to do override these.
+  void OnPointerDown(const PointerInfo&) override { SetPressedLook(true); }
+  void OnPointerUp(const PointerInfo&, bool) override { SetPressedLook(false); }
+  void OnControlDisabled() override { SetPressedLook(false); }
   void LoadSelectable(Fields& fields);
 
  private:

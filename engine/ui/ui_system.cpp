@@ -507,29 +507,17 @@ bool UiSystem::Drag(std::string_view path, glm::vec2 offset, int steps, int poin
   return onUi;
 }
 
-void UiSystem::PressAt(glm::vec2 point, int pointerId) {
+void UiSystem::SendPointer(PointerEvent::Kind kind, glm::vec2 point, int pointerId) {
   PointerEvent e;
   e.id = pointerId;
-  e.kind = PointerEvent::Down;
+  e.kind = kind;
   e.position = point;
   HandleEvent(e);
 }
 
-void UiSystem::MoveTo(glm::vec2 point, int pointerId) {
-  PointerEvent e;
-  e.id = pointerId;
-  e.kind = PointerEvent::Move;
-  e.position = point;
-  HandleEvent(e);
-}
-
-void UiSystem::ReleaseAt(glm::vec2 point, int pointerId) {
-  PointerEvent e;
-  e.id = pointerId;
-  e.kind = PointerEvent::Up;
-  e.position = point;
-  HandleEvent(e);
-}
+void UiSystem::PressAt(glm::vec2 point, int pointerId) { SendPointer(PointerEvent::Down, point, pointerId); }
+void UiSystem::MoveTo(glm::vec2 point, int pointerId) { SendPointer(PointerEvent::Move, point, pointerId); }
+void UiSystem::ReleaseAt(glm::vec2 point, int pointerId) { SendPointer(PointerEvent::Up, point, pointerId); }
 
 void UiSystem::ClickAt(glm::vec2 point, int pointerId) {
   PressAt(point, pointerId);

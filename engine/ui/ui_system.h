@@ -137,6 +137,7 @@ class UiSystem {
   const Stats& LastStats() const { return stats_; }
 
  private:
+  void SendPointer(PointerEvent::Kind kind, glm::vec2 point, int pointerId);
   friend class Canvas;
   friend class Label;
   friend class UiTransform;
