@@ -11,32 +11,18 @@
 namespace engine {
 namespace {
 
-class MemoryPreferenceStore final : public PreferenceStore {
+class MemoryPreferenceStore final : public TablePreferenceStore {
  public:
-  int32_t GetInt(std::string_view key, int32_t defaultValue) const override {
-    return table_.GetInt(key, defaultValue);
-  }
-  float GetFloat(std::string_view key, float defaultValue) const override {
-    return table_.GetFloat(key, defaultValue);
-  }
-  std::string GetString(std::string_view key, std::string_view defaultValue) const override {
-    return table_.GetString(key, defaultValue);
-  }
-
   void SetInt(std::string_view key, int32_t value) override { table_.Set(key, value); }
   void SetFloat(std::string_view key, float value) override { table_.Set(key, value); }
   void SetString(std::string_view key, std::string_view value) override { table_.Set(key, value); }
 
-  bool HasKey(std::string_view key) const override { return table_.Find(key) != nullptr; }
   void DeleteKey(std::string_view key) override { table_.Erase(key); }
   void DeleteAll() override { table_.Clear(); }
 
   // Nothing to persist: memory is the whole store.
   bool Flush() override { return true; }
   void CommitFrame() override {}
-
- private:
-  PreferenceTable table_;
 };
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include <unordered_map>
 #include <variant>
 
+#include "engine/prefs/preference_store.h"
+
 namespace engine {
 
 // One stored value. The alternative's index is the value's type.
@@ -56,6 +58,27 @@ class PreferenceTable {
 
  private:
   Map values_;
+};
+
+// The part both stores share: every read is answered from the in-memory table.
+class TablePreferenceStore : public PreferenceStore {
+ public:
+  int32_t GetInt(std::string_view key, int32_t defaultValue) const override {
+    return table_.GetInt(key, defaultValue);
+  }
+  float GetFloat(std::string_view key, float defaultValue) const override {
+    return table_.GetFloat(key, defaultValue);
+  }
+  std::string GetString(std::string_view key, std::string_view defaultValue) const override {
+    return table_.GetString(key, defaultValue);
+  }
+  bool HasKey(std::string_view key) const override { return table_.Find(key) != nullptr; }
+
+ protected:
+  TablePreferenceStore() = default;
+  explicit TablePreferenceStore(PreferenceTable table) : table_(std::move(table)) {}
+
+  PreferenceTable table_;
 };
 
 }  // namespace engine

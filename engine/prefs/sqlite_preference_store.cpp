@@ -390,27 +390,17 @@ bool PreferenceDatabase::Write(const PreferenceTable& table, const KeySet& keys,
 
 // ==== [store] ==============================================================================
 
-class SqlitePreferenceStore final : public PreferenceStore {
+class SqlitePreferenceStore final : public TablePreferenceStore {
  public:
   SqlitePreferenceStore(std::string filePath, std::unique_ptr<PreferenceDatabase> database,
                         PreferenceTable table)
-      : filePath_(std::move(filePath)), database_(std::move(database)), table_(std::move(table)) {}
+      : TablePreferenceStore(std::move(table)), filePath_(std::move(filePath)), database_(std::move(database)) {}
 
   ~SqlitePreferenceStore() override {
     if (HasPendingChanges() && !WritePending()) {
       Log::Error(fmt::format("Preferences: {} changes could not be saved to {} before closing",
                              dirtyKeys_.size() + (deleteAllPending_ ? 1 : 0), filePath_));
     }
-  }
-
-  int32_t GetInt(std::string_view key, int32_t defaultValue) const override {
-    return table_.GetInt(key, defaultValue);
-  }
-  float GetFloat(std::string_view key, float defaultValue) const override {
-    return table_.GetFloat(key, defaultValue);
-  }
-  std::string GetString(std::string_view key, std::string_view defaultValue) const override {
-    return table_.GetString(key, defaultValue);
   }
 
   void SetInt(std::string_view key, int32_t value) override {
@@ -423,7 +413,6 @@ class SqlitePreferenceStore final : public PreferenceStore {
     if (table_.Set(key, value)) MarkDirty(key);
   }
 
-  bool HasKey(std::string_view key) const override { return table_.Find(key) != nullptr; }
   void DeleteKey(std::string_view key) override {
     if (table_.Erase(key)) MarkDirty(key);
   }
@@ -476,7 +465,6 @@ class SqlitePreferenceStore final : public PreferenceStore {
 
   const std::string filePath_;
   const std::unique_ptr<PreferenceDatabase> database_;
-  PreferenceTable table_;  // every key; the truth that reads see
   // Keys changed (set or deleted) since the last commit; their state is read from table_.
   std::unordered_set<std::string, PreferenceKeyHash, std::equal_to<>> dirtyKeys_;
   bool deleteAllPending_ = false;  // DeleteAll was called since the last commit
