@@ -7,18 +7,15 @@
 #include "engine/camera/touch_camera.h"
 #include "engine/log/log.h"
 #include "engine/object/world.h"
+#include "tests/support/expect_near.h"
 
 namespace engine {
 namespace {
 
+using support::ExpectNear;
+
 constexpr glm::vec2 kScreen{720.0f, 1280.0f};
 constexpr glm::vec2 kCentre{360.0f, 640.0f};
-
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-3f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 // A camera 20 up and 20 back, looking down 45 degrees at the origin of the ground.
 class TouchCameraTest : public ::testing::Test {

@@ -2,15 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/object/world.h"
+#include "tests/support/expect_near.h"
 
 namespace engine {
 namespace {
 
-void ExpectNear(const glm::vec3& a, const glm::vec3& b, float tolerance = 1e-3f) {
-  EXPECT_NEAR(a.x, b.x, tolerance);
-  EXPECT_NEAR(a.y, b.y, tolerance);
-  EXPECT_NEAR(a.z, b.z, tolerance);
-}
+using support::ExpectNear;
 
 TEST(Transform, EulerAnglesReadBackInZeroTo360) {
   World world;

@@ -6,15 +6,12 @@
 
 #include "engine/object/world.h"
 #include "engine/physics/physics.h"
+#include "tests/support/expect_near.h"
 
 namespace engine {
 namespace {
 
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-3f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using support::ExpectNear;
 
 // A small island: the ground at y = 0, a 2 x 2 x 2 box standing on it at x = 0 and a sphere of
 // radius 1 at x = 5 (on layer 3), both in front of a ray origin high above.

@@ -6,17 +6,14 @@
 #include "engine/log/log.h"
 #include "engine/scene/scene_manager.h"
 #include "tests/engine/scene/scene_test_support.h"
+#include "tests/support/expect_near.h"
 
 namespace engine::testing {
 namespace {
 
-using ::testing::ElementsAre;
+using support::ExpectNear;
 
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected) {
-  EXPECT_NEAR(actual.x, expected.x, 1e-4f);
-  EXPECT_NEAR(actual.y, expected.y, 1e-4f);
-  EXPECT_NEAR(actual.z, expected.z, 1e-4f);
-}
+using ::testing::ElementsAre;
 
 class ObjectPoolTest : public SceneTest {
  protected:
@@ -33,8 +30,8 @@ TEST_F(ObjectPoolTest, EverySpawnEnablesAndReturnedObjectsAreReused) {
   SceneObject* coin = pool_->Spawn("Coin", anchor, {1, 2, 3});
   ASSERT_NE(coin, nullptr);
   EXPECT_EQ(coin->Parent(), anchor);
-  ExpectNear(coin->Position(), {1, 2, 3});
-  ExpectNear(coin->LocalScale(), glm::vec3(2));  // the template's, not bent by the parent
+  ExpectNear(coin->Position(), {1, 2, 3}, 1e-4f);
+  ExpectNear(coin->LocalScale(), glm::vec3(2), 1e-4f);  // the template's, not bent by the parent
   EXPECT_TRUE(pool_->IsSpawned(coin));
   world_.Step(0.02);
   EXPECT_THAT(HookLog(), ElementsAre("create:Coin", "enable:Coin", "start:Coin", "frame:Coin"));
@@ -55,9 +52,9 @@ TEST_F(ObjectPoolTest, EverySpawnEnablesAndReturnedObjectsAreReused) {
   EXPECT_EQ(again, coin);
   EXPECT_EQ(again->Parent(), nullptr);
   EXPECT_TRUE(again->ActiveInHierarchy());
-  ExpectNear(again->Position(), {4, 0, 0});
-  ExpectNear(again->EulerAngles(), {0, 90, 0});
-  ExpectNear(again->LocalScale(), glm::vec3(2));
+  ExpectNear(again->Position(), {4, 0, 0}, 1e-4f);
+  ExpectNear(again->EulerAngles(), {0, 90, 0}, 1e-4f);
+  ExpectNear(again->LocalScale(), glm::vec3(2), 1e-4f);
   EXPECT_EQ(pool_->ParkedCount("Coin"), 0u);
   EXPECT_THAT(HookLog(), ElementsAre("enable:Coin"));
 

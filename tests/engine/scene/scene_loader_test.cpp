@@ -5,18 +5,15 @@
 
 #include "engine/log/log.h"
 #include "tests/engine/scene/scene_test_support.h"
+#include "tests/support/expect_near.h"
 
 namespace engine::testing {
 namespace {
 
+using support::ExpectNear;
+
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected) {
-  EXPECT_NEAR(actual.x, expected.x, 1e-4f);
-  EXPECT_NEAR(actual.y, expected.y, 1e-4f);
-  EXPECT_NEAR(actual.z, expected.z, 1e-4f);
-}
 
 std::vector<std::string> ChildNames(const SceneObject& object) {
   std::vector<std::string> names;
@@ -45,15 +42,15 @@ TEST_F(SceneLoaderTest, GoodFileBuildsHierarchyTransformsAndFlags) {
   EXPECT_EQ(island->Tag(), "Ground");
   EXPECT_EQ(island->Layer(), 3);
   EXPECT_EQ(island->SceneId(), world_.BuildingScene());
-  ExpectNear(island->LocalPosition(), {1, 2, 3});
-  ExpectNear(island->LocalEulerAngles(), {0, 90, 0});
-  ExpectNear(island->LocalScale(), {2, 2, 2});
+  ExpectNear(island->LocalPosition(), {1, 2, 3}, 1e-4f);
+  ExpectNear(island->LocalEulerAngles(), {0, 90, 0}, 1e-4f);
+  ExpectNear(island->LocalScale(), {2, 2, 2}, 1e-4f);
   EXPECT_THAT(ChildNames(*island), ElementsAre("Sun", "Cave"));
 
   SceneObject* sun = island->Find("Sun");
-  ExpectNear(sun->LocalScale(), {1, 2, 3});
+  ExpectNear(sun->LocalScale(), {1, 2, 3}, 1e-4f);
   // (0, 10, 0) under a parent at (1, 2, 3) with scale 2; the yaw leaves the up axis alone.
-  ExpectNear(sun->Position(), {1, 22, 3});
+  ExpectNear(sun->Position(), {1, 22, 3}, 1e-4f);
 
   SceneObject* cave = island->Find("Cave");
   SceneObject* bat = cave->Find("Bat");
@@ -77,7 +74,7 @@ TEST_F(SceneLoaderTest, GoodFileReadsAuthoredFieldsAndResolvesReferences) {
   EXPECT_EQ(spinner->label, "hot");
   EXPECT_EQ(spinner->count, 7);
   EXPECT_TRUE(spinner->flag);
-  ExpectNear(spinner->offset, {1, 0, -1});
+  ExpectNear(spinner->offset, {1, 0, -1}, 1e-4f);
   EXPECT_NEAR(spinner->tint.g, 128.0f / 255.0f, 1e-6f);
   EXPECT_NEAR(spinner->tint.a, 128.0f / 255.0f, 1e-6f);
   ASSERT_EQ(spinner->steps.size(), 2u);
@@ -116,9 +113,9 @@ TEST_F(SceneLoaderTest, TemplateCopiesTakeOverridesAndKeepTheirIdsApart) {
   EXPECT_EQ(palm2->Name(), "Palm");   // the template's
   EXPECT_EQ(palm->FileId(), "palm");
   EXPECT_EQ(palm->Tag(), "Tree");
-  ExpectNear(palm->LocalPosition(), {5, 0, 0});  // replaced
-  ExpectNear(palm->LocalScale(), glm::vec3(0.5f));  // kept
-  ExpectNear(palm2->LocalEulerAngles(), {0, 180, 0});
+  ExpectNear(palm->LocalPosition(), {5, 0, 0}, 1e-4f);  // replaced
+  ExpectNear(palm->LocalScale(), glm::vec3(0.5f), 1e-4f);  // kept
+  ExpectNear(palm2->LocalEulerAngles(), {0, 180, 0}, 1e-4f);
 
   // The template's components first, then the copy's own.
   const auto& components = palm->Components();
@@ -262,16 +259,16 @@ TEST_F(SceneLoaderTest, InstantiatePlacesACopyInWorldSpaceUnderItsParent) {
   SceneObject* copy = Instantiate(world_, "Palm", parent, {1, 2, 3}, rotation);
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->Parent(), parent);
-  ExpectNear(copy->Position(), {1, 2, 3});
+  ExpectNear(copy->Position(), {1, 2, 3}, 1e-4f);
   EXPECT_NEAR(glm::abs(glm::dot(copy->Rotation(), rotation)), 1.0f, 1e-5f);
-  ExpectNear(copy->LocalScale(), glm::vec3(0.5f));
+  ExpectNear(copy->LocalScale(), glm::vec3(0.5f), 1e-4f);
   EXPECT_EQ(copy->GetComponent<Spinner>()->target.Get(), copy->Find("Leaf"));
   EXPECT_EQ(CountOf(HookLog(), "enable:Palm"), 1u);
 
   // Without a pose it keeps the template's own local one.
   SceneObject* plain = Instantiate(world_, "Palm");
   ASSERT_NE(plain, nullptr);
-  ExpectNear(plain->LocalPosition(), {7, 7, 7});
+  ExpectNear(plain->LocalPosition(), {7, 7, 7}, 1e-4f);
   EXPECT_EQ(plain->SceneId(), world_.BuildingScene());
 }
 

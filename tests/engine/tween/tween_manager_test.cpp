@@ -11,15 +11,12 @@
 #include "engine/log/log.h"
 #include "engine/object/world.h"
 #include "engine/tween/tween_manager.h"
+#include "tests/support/expect_near.h"
 
 namespace engine {
 namespace {
 
-void ExpectVec3Near(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using support::ExpectNear;
 
 // The same rotation, whichever sign the quaternion carries.
 void ExpectSameRotation(const glm::quat& actual, const glm::quat& expected) {
@@ -107,12 +104,12 @@ TEST_F(TweenTest, TransformTweensDriveTheirOwnChannels) {
   tweens.LocalMove(crate, {0, 2, 0}, 1.0f).SetEase(Easing::Linear);
   tweens.Scale(flag, glm::vec3(1, 3, 5), 1.0f).SetEase(Easing::Linear);
   Frame(0.5);
-  ExpectVec3Near(box->Position(), {12, 0, 2});
-  ExpectVec3Near(box->LocalPosition(), {2, 0, 2});
-  ExpectVec3Near(crate->LocalPosition(), {0, 1, 0});
-  ExpectVec3Near(flag->LocalScale(), {1, 2, 3});
+  ExpectNear(box->Position(), {12, 0, 2}, 1e-4f);
+  ExpectNear(box->LocalPosition(), {2, 0, 2}, 1e-4f);
+  ExpectNear(crate->LocalPosition(), {0, 1, 0}, 1e-4f);
+  ExpectNear(flag->LocalScale(), {1, 2, 3}, 1e-4f);
   Frame(0.5);
-  ExpectVec3Near(box->Position(), {13, 0, 4}, 1e-6f);  // through the parent: float round-off
+  ExpectNear(box->Position(), {13, 0, 4}, 1e-6f);  // through the parent: float round-off
   EXPECT_EQ(crate->LocalPosition(), glm::vec3(0, 2, 0));
   EXPECT_EQ(flag->LocalScale(), glm::vec3(1, 3, 5));
 
@@ -202,7 +199,7 @@ TEST_F(TweenTest, FromFixesTheStartAndAValueOfTheWrongShapeIsRefused) {
   box->SetPosition({7, 7, 7});
   tweens.Move(box, {2, 0, 0}, 1.0f).SetEase(Easing::Linear).From(glm::vec3(0, 0, 0));
   Frame(0.5);
-  ExpectVec3Near(box->Position(), {1, 0, 0});
+  ExpectNear(box->Position(), {1, 0, 0}, 1e-4f);
 
   LogCapture capture;
   SceneObject* crate = world.CreateObject("crate");
@@ -210,7 +207,7 @@ TEST_F(TweenTest, FromFixesTheStartAndAValueOfTheWrongShapeIsRefused) {
   tweens.Move(crate, {8, 0, 0}, 1.0f).SetEase(Easing::Linear).From(glm::vec2(1, 1));
   EXPECT_TRUE(capture.Contains(LogLevel::Error, "wrong shape"));
   Frame(0.5);
-  ExpectVec3Near(crate->Position(), {6, 0, 0});  // started from where it was
+  ExpectNear(crate->Position(), {6, 0, 0}, 1e-4f);  // started from where it was
 }
 
 TEST_F(TweenTest, LoopsRestartOrYoyoAndEndOnTheRightValue) {
@@ -424,7 +421,7 @@ TEST_F(TweenTest, ATweenWhoseOwnerDiedEndsSilentlyAndLeavesItsTargetAlone) {
   Frame(0.25);
   world.DestroyImmediate(ownerObject);
   Frames(8, 0.25);
-  ExpectVec3Near(box->Position(), {1, 0, 0});
+  ExpectNear(box->Position(), {1, 0, 0}, 1e-4f);
   EXPECT_EQ(completes, 0);
   EXPECT_FALSE(box->IsDestroyed());
 }
@@ -474,7 +471,7 @@ TEST_F(TweenTest, ATweenStartedInOnCompleteRunsFromTheNextFrame) {
   EXPECT_EQ(box->Position(), glm::vec3(4, 0, 0));
   EXPECT_TRUE(tweens.IsTweening(box));
   Frame(0.5);
-  ExpectVec3Near(box->Position(), {4, 4, 0});
+  ExpectNear(box->Position(), {4, 4, 0}, 1e-4f);
   Frame(0.5);
   EXPECT_EQ(box->Position(), glm::vec3(4, 8, 0));
   EXPECT_EQ(secondDone, 1);
