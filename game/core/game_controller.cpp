@@ -212,7 +212,7 @@ void GameController::UpdateDiamonds(int32_t count) {
   PlayerData* wallet = Wallet();
   if (!wallet) return;
   const int32_t held = wallet->playerDiamonds();
-  if (count < 0 && static_cast<int64_t>(held) < -static_cast<int64_t>(count)) return;
+  if (!PlayerData::CanApply(held, count)) return;
   if (GameUIOperations* ui = UI()) ui->UpdateDiamonds(held, count);
   wallet->UpdateDiamonds(count);
 }
@@ -226,7 +226,7 @@ void GameController::UpdateTickets(int32_t count) {
   PlayerData* wallet = Wallet();
   if (!wallet) return;
   const int32_t held = wallet->GetCurrentTickets();
-  if (count < 0 && static_cast<int64_t>(held) < -static_cast<int64_t>(count)) return;
+  if (!PlayerData::CanApply(held, count)) return;
   if (GameUIOperations* ui = UI()) ui->UpdateTickets(held, count);
   wallet->UpdateTickets(count);
 }
@@ -240,7 +240,7 @@ void GameController::UpdateNoAdTickets(int32_t count) {
   PlayerData* wallet = Wallet();
   if (!wallet) return;
   const int32_t held = wallet->noAdTicketsCount();
-  if (count < 0 && static_cast<int64_t>(held) < -static_cast<int64_t>(count)) return;
+  if (!PlayerData::CanApply(held, count)) return;
   if (GameUIOperations* ui = UI()) ui->UpdateNoAdTickets(held, count);
   wallet->UpdateNoAdTickets(count);
 }

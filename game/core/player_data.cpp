@@ -36,10 +36,6 @@ int32_t SaturatingAdd(int32_t a, int32_t b) {
   return static_cast<int32_t>(sum);
 }
 
-// The spending test shared by every guarded count: gains always pass, a spend passes when
-// `held` covers it (in 64 bits, so that -INT32_MIN is no overflow).
-bool CanApply(int32_t held, int32_t count) { return count >= 0 || static_cast<int64_t>(held) >= -static_cast<int64_t>(count); }
-
 // A snapshot's coin text: a finite, non-negative double (empty reads as 0).
 bool ParseAmount(const std::string& text, double& out) {
   double value = 0.0;

@@ -55,6 +55,12 @@ namespace game {
 
 class PlayerData : public engine::Component {
  public:
+  // The spending test of every guarded count (tickets, no-ad tickets, diamonds): gains always
+  // pass, a spend passes when `held` covers it (in 64 bits, so that -INT32_MIN is no overflow).
+  static bool CanApply(int32_t held, int32_t count) {
+    return count >= 0 || static_cast<int64_t>(held) >= -static_cast<int64_t>(count);
+  }
+
   // The wallet arrays have exactly this many slots; the location list has at most this many.
   static constexpr int kLocationSlots = 3;
   // Where the used promo codes are kept (only the wallet reads it).
