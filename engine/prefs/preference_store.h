@@ -18,7 +18,10 @@
 //   - a frame's sets and deletes (DeleteAll included) go to disk in one transaction, so a
 //     crash loses at most the last frame and never leaves a mix of two frames;
 //   - a frame with no changes costs nothing (no allocation, no SQL);
-//   - destroying the store commits what is still pending.
+//   - destroying the store commits what is still pending;
+//   - when the file can't be written (a read-only folder, a full disk) the game goes on with
+//     what could be read from it, the changes wait in memory, the commits try again about
+//     once a second, and IsSaving() is false until a write lands.
 //   - floats keep their exact bits, except that every NaN reads back as the quiet NaN
 //     (SQLite has no NaN; it is kept as NULL).
 // A store is used from one thread (the frame loop's); it does no locking of its own.
@@ -52,14 +55,19 @@ class PreferenceStore {
   virtual bool Flush() = 0;
   // Called by the frame loop at the end of every frame: one transaction for the frame.
   virtual void CommitFrame() = 0;
+  // False while changes can't reach the save file (the player's progress is not being
+  // saved); true again once a write lands. A store with no file has nothing to fail.
+  virtual bool IsSaving() const { return true; }
 };
 
 // A store that lives in memory only (tests, and the fallback when the save file can't open).
 std::unique_ptr<PreferenceStore> MakeMemoryPreferenceStore();
 
-// The desktop store: an SQLite database in WAL mode at `filePath`. When the file can't be
-// opened or is damaged, logs an error naming the file, moves the damaged file aside (never
-// deletes it) and starts a fresh database; when even that fails, returns a memory store.
+// The desktop store: an SQLite database in WAL mode at `filePath`. When the file is damaged,
+// logs an error naming the file, moves the damaged file aside (never deletes it) and starts a
+// fresh database. When the file can't be opened for writing, logs an error, reads what it can
+// of it and keeps trying to save (IsSaving() is false meanwhile). An empty name gives a
+// memory store.
 std::unique_ptr<PreferenceStore> OpenSqlitePreferenceStore(const std::string& filePath);
 
 }  // namespace engine

@@ -12,8 +12,15 @@
 // Life of a write: Set*/Delete* change the in-memory table at once and note the key in the
 // frame's dirty set (DeleteAll notes a flag). CommitFrame() writes the dirty keys' current
 // state - a row for a present key, a delete for an absent one - in one transaction with
-// prepared statements, then forgets them. When the write fails nothing is forgotten: the
-// next frame tries again. A frame with no dirty keys returns before touching anything.
+// prepared statements, then forgets them. A frame with no dirty keys returns before touching
+// anything.
+//
+// When saving fails (a full disk, a lock held elsewhere, a folder we may not write to)
+// nothing is forgotten and the player keeps playing on what is in memory: CommitFrame tries
+// again every kRetryFrames frames (a failing write can wait on a lock, so not every frame),
+// Flush tries at once, IsSaving() says false until a write lands. A file we can't open for
+// writing is read through a read-only connection so the player still sees their progress;
+// the retries then reopen it for writing, and the changes held since land in one go.
 //
 // Crash safety comes from WAL: a transaction is either wholly in the log with its commit
 // frame or ignored on the next open. synchronous=NORMAL skips the fsync per commit; that only
@@ -36,6 +43,7 @@
 #include <system_error>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
@@ -55,6 +63,26 @@ enum StoredType : int { kStoredInt = 1, kStoredFloat = 2, kStoredString = 3 };
 // How long a statement waits for a lock held by another connection (another copy of the
 // game, a developer's sqlite shell) before it gives up. Short: the frame loop waits on it.
 constexpr int kBusyTimeoutMilliseconds = 250;
+
+// Frames between two tries while saving fails: about a second at the game's frame rate.
+constexpr int kRetryFrames = 60;
+
+// How many unreadable keys the open names in its log line; the rest are only counted.
+constexpr size_t kNamedSkippedKeys = 10;
+
+// "file:" URI of a path, for the read-only open (the characters a URI gives meaning to are
+// escaped).
+std::string FileUri(std::string_view path) {
+  std::string uri = "file:";
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+    } else {
+      uri += c;
+    }
+  }
+  return uri;
+}
 
 // Owns one prepared statement.
 class Statement {
@@ -115,6 +143,9 @@ bool MeansDamaged(int resultCode) {
 // One open preferences file: the connection and the statements the store reuses.
 class PreferenceDatabase {
  public:
+  // ReadOnly opens only read the keys: nothing in the file or beside it changes, and the
+  // database can't be written through.
+  enum class Access { ReadWrite, ReadOnly };
   enum class Outcome {
     Opened,   // ready: the table holds every stored key
     Damaged,  // the file is not a preferences database we can read; move it aside
@@ -126,6 +157,7 @@ class PreferenceDatabase {
     std::unique_ptr<PreferenceDatabase> database;  // set when Opened
     PreferenceTable table;                         // the loaded keys, when Opened
     int skippedRows = 0;                           // rows that could not be read (kept in the file)
+    std::vector<std::string> skippedKeys;          // the first kNamedSkippedKeys of their keys
   };
 
   ~PreferenceDatabase() {
@@ -142,8 +174,8 @@ class PreferenceDatabase {
   PreferenceDatabase(const PreferenceDatabase&) = delete;
   PreferenceDatabase& operator=(const PreferenceDatabase&) = delete;
 
-  // Opens (or creates) the file, checks it and loads every key. Never throws.
-  static OpenResult Open(const std::string& filePath);
+  // Opens (or, for writing, creates) the file, checks it and loads every key. Never throws.
+  static OpenResult Open(const std::string& filePath, Access access = Access::ReadWrite);
 
   // Writes one frame's changes in one transaction: a DeleteAll first when `deleteAll`, then
   // for each key in `keys` its state in `table` (a row when present, a delete when absent).
@@ -170,6 +202,7 @@ class PreferenceDatabase {
   bool DeleteRow(std::string_view key);
 
   sqlite3* connection_ = nullptr;
+  Access access_ = Access::ReadWrite;
   Statement begin_, commit_, rollback_;
   Statement upsert_;     // (key, type, value)
   Statement deleteKey_;  // (key)
@@ -193,12 +226,17 @@ std::optional<std::string> PreferenceDatabase::QueryText(const char* sql) const 
   return text != nullptr ? std::string(reinterpret_cast<const char*>(text)) : std::string();
 }
 
-PreferenceDatabase::OpenResult PreferenceDatabase::Open(const std::string& filePath) {
+PreferenceDatabase::OpenResult PreferenceDatabase::Open(const std::string& filePath, Access access) {
   OpenResult result;
   std::unique_ptr<PreferenceDatabase> database(new PreferenceDatabase());
-  const int opened = sqlite3_open_v2(filePath.c_str(), &database->connection_,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                     nullptr);
+  database->access_ = access;
+  // Read-only, the file is opened as unchanging: a WAL file whose "-shm" can't be made in a
+  // folder we may not write to could not be read otherwise. A clean close leaves no log to miss.
+  const bool readOnly = access == Access::ReadOnly;
+  const std::string name = readOnly ? FileUri(filePath) + "?immutable=1" : filePath;
+  const int flags = readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX
+                             : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  const int opened = sqlite3_open_v2(name.c_str(), &database->connection_, flags, nullptr);
   if (opened != SQLITE_OK) {
     // Even a failed open hands back a connection that holds the message (or null on no memory).
     result.outcome = Outcome::Failed;
@@ -253,6 +291,9 @@ bool PreferenceDatabase::CheckAndPrepare(OpenResult& result) {
     if (sqlite3_errcode(connection_) == SQLITE_ERROR) result.outcome = Outcome::Damaged;
     return false;
   }
+
+  // Read-only: the statements are there when the table is; a new file has neither.
+  if (access_ == Access::ReadOnly) return true;
 
   // The file is ours: from here on it may change.
   sqlite3_db_config(connection_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -335,11 +376,14 @@ bool LoadRow(sqlite3_stmt* row, PreferenceTable& table) {
 
 bool PreferenceDatabase::Load(OpenResult& result) {
   sqlite3_stmt* const row = selectAll_.get();
+  if (row == nullptr) return true;  // read-only, a file with no table yet: no keys
   int step = SQLITE_ROW;
   while ((step = sqlite3_step(row)) == SQLITE_ROW) {
     // A row that makes no sense is left in the file as it is: a later build may know it,
     // and a Set of its key replaces it.
-    if (!LoadRow(row, result.table)) ++result.skippedRows;
+    if (LoadRow(row, result.table)) continue;
+    ++result.skippedRows;
+    if (result.skippedKeys.size() < kNamedSkippedKeys) result.skippedKeys.emplace_back(ColumnBytes(row, 0));
   }
   sqlite3_reset(row);
   selectAll_ = {};  // not needed again; frees its memory
@@ -390,14 +434,23 @@ bool PreferenceDatabase::Write(const PreferenceTable& table, const KeySet& keys,
 
 // ==== [store] ==============================================================================
 
+// Opens the file for writing, moving a damaged one aside first ([opening]).
+PreferenceDatabase::OpenResult OpenForWriting(const std::string& filePath);
+
 class SqlitePreferenceStore final : public TablePreferenceStore {
  public:
+  // Without a database the store starts out not saving: `table` is what could be read, and
+  // the retries open the file for writing.
   SqlitePreferenceStore(std::string filePath, std::unique_ptr<PreferenceDatabase> database,
                         PreferenceTable table)
-      : TablePreferenceStore(std::move(table)), filePath_(std::move(filePath)), database_(std::move(database)) {}
+      : TablePreferenceStore(std::move(table)),
+        filePath_(std::move(filePath)),
+        database_(std::move(database)),
+        saving_(database_ != nullptr),
+        framesUntilRetry_(saving_ ? 0 : kRetryFrames) {}
 
   ~SqlitePreferenceStore() override {
-    if (HasPendingChanges() && !WritePending()) {
+    if (HasPendingChanges() && !TrySave()) {
       Log::Error(fmt::format("Preferences: {} changes could not be saved to {} before closing",
                              dirtyKeys_.size() + (deleteAllPending_ ? 1 : 0), filePath_));
     }
@@ -423,36 +476,61 @@ class SqlitePreferenceStore final : public TablePreferenceStore {
     deleteAllPending_ = true;
   }
 
-  bool Flush() override {
-    if (!HasPendingChanges() || WritePending()) return true;
-    Log::Error(fmt::format("Preferences: could not save to {}: {}; the changes stay in memory",
-                           filePath_, lastError_));
-    saveFailing_ = true;
-    return false;
-  }
+  bool Flush() override { return TrySave(); }
 
   void CommitFrame() override {
-    if (!HasPendingChanges()) return;
-    if (WritePending()) {
-      if (saveFailing_) Log::Info(fmt::format("Preferences: saving to {} works again", filePath_));
-      saveFailing_ = false;
+    if (saving_) {
+      if (HasPendingChanges()) TrySave();
       return;
     }
-    // Said once per run of failures, not once per frame.
-    if (!saveFailing_) {
-      Log::Error(fmt::format(
-          "Preferences: could not save to {}: {}; the changes stay in memory and every frame "
-          "tries again",
-          filePath_, lastError_));
-    }
-    saveFailing_ = true;
+    // Failing: a try can wait on a lock or reopen the file, so only every kRetryFrames.
+    if (--framesUntilRetry_ > 0) return;
+    TrySave();
   }
+
+  bool IsSaving() const override { return saving_; }
 
  private:
   bool HasPendingChanges() const { return deleteAllPending_ || !dirtyKeys_.empty(); }
 
   void MarkDirty(std::string_view key) {
     if (dirtyKeys_.find(key) == dirtyKeys_.end()) dirtyKeys_.emplace(key);
+  }
+
+  // Opens the file when there is no database yet, then writes what is queued.
+  bool TrySave() {
+    bool saved = database_ != nullptr || Reopen();
+    if (saved && HasPendingChanges()) saved = WritePending();
+    if (saved) {
+      if (!saving_) {
+        Log::Info(fmt::format("Preferences: saving to {} works again; the changes kept in memory are saved",
+                              filePath_));
+      }
+      saving_ = true;
+      return true;
+    }
+    // Said once per run of failures, not once per try.
+    if (saving_) {
+      Log::Error(fmt::format(
+          "Preferences: could not save to {}: {}; progress is not being saved, the changes stay in "
+          "memory and saving is tried again",
+          filePath_, lastError_));
+    }
+    saving_ = false;
+    framesUntilRetry_ = kRetryFrames;
+    return false;
+  }
+
+  bool Reopen() {
+    PreferenceDatabase::OpenResult result = OpenForWriting(filePath_);
+    if (result.outcome != PreferenceDatabase::Outcome::Opened) {
+      lastError_ = result.reason;
+      return false;
+    }
+    // Keys of the file that this session never read (it could not be read at start) are
+    // left as they are: only the keys changed since are written over.
+    database_ = std::move(result.database);
+    return true;
   }
 
   // Writes the queued changes; forgets them only once they are committed.
@@ -464,12 +542,13 @@ class SqlitePreferenceStore final : public TablePreferenceStore {
   }
 
   const std::string filePath_;
-  const std::unique_ptr<PreferenceDatabase> database_;
+  std::unique_ptr<PreferenceDatabase> database_;  // null while the file can't be opened for writing
   // Keys changed (set or deleted) since the last commit; their state is read from table_.
   std::unordered_set<std::string, PreferenceKeyHash, std::equal_to<>> dirtyKeys_;
   bool deleteAllPending_ = false;  // DeleteAll was called since the last commit
-  bool saveFailing_ = false;       // the last commit failed (keeps the log to one line)
-  std::string lastError_;          // why the last commit failed
+  bool saving_ = true;             // false from a failed try until a write lands
+  int framesUntilRetry_ = 0;       // while not saving: commits to let pass before the next try
+  std::string lastError_;          // why the last try failed
 };
 
 // ==== [opening] ============================================================================
@@ -513,16 +592,15 @@ std::optional<std::string> MoveAside(const std::string& filePath, std::string& e
   return std::nullopt;
 }
 
-bool MakeFolderFor(const std::string& filePath) {
+// Empty when the file's folder is there (or was made); else why not.
+std::string MakeFolderFor(const std::string& filePath) {
   const std::filesystem::path folder = std::filesystem::path(filePath).parent_path();
-  if (folder.empty()) return true;
+  if (folder.empty()) return {};
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (!error && std::filesystem::is_directory(folder, error)) return true;
-  Log::Error(fmt::format("Could not create the folder {} for the preferences file {} ({}); "
-                         "preferences are kept in memory only this session",
-                         folder.string(), filePath, error ? error.message() : "not a folder"));
-  return false;
+  if (!error && std::filesystem::is_directory(folder, error)) return {};
+  return fmt::format("could not create its folder {}: {}", folder.string(),
+                     error ? error.message() : "not a folder");
 }
 
 std::unique_ptr<PreferenceStore> MemoryFallback(const std::string& filePath, std::string_view why) {
@@ -532,34 +610,66 @@ std::unique_ptr<PreferenceStore> MemoryFallback(const std::string& filePath, std
   return MakeMemoryPreferenceStore();
 }
 
+void LogSkippedRows(const std::string& filePath, const PreferenceDatabase::OpenResult& result) {
+  if (result.skippedRows == 0) return;
+  std::string keys;
+  for (const std::string& key : result.skippedKeys) keys += fmt::format("{}\"{}\"", keys.empty() ? "" : ", ", key);
+  const int unnamed = result.skippedRows - static_cast<int>(result.skippedKeys.size());
+  if (unnamed > 0) keys += fmt::format(" and {} more", unnamed);
+  Log::Error(fmt::format("Preferences file {}: {} entries could not be read and are ignored: {}", filePath,
+                         result.skippedRows, keys));
+}
+
+PreferenceDatabase::OpenResult OpenForWriting(const std::string& filePath) {
+  PreferenceDatabase::OpenResult result;
+  result.reason = MakeFolderFor(filePath);
+  if (!result.reason.empty()) return result;
+
+  result = PreferenceDatabase::Open(filePath);
+  if (result.outcome != PreferenceDatabase::Outcome::Damaged) return result;
+  // Open has closed the connection already, so the file can move.
+  std::string moveError;
+  const std::optional<std::string> aside = MoveAside(filePath, moveError);
+  if (!aside) {
+    result.outcome = PreferenceDatabase::Outcome::Failed;
+    result.reason = fmt::format("it is damaged ({}) and could not be moved aside: {}", result.reason, moveError);
+    return result;
+  }
+  Log::Error(fmt::format("Preferences file {} is damaged ({}); moved it to {} and started a new one", filePath,
+                         result.reason, *aside));
+  return PreferenceDatabase::Open(filePath);
+}
+
 }  // namespace
 
 std::unique_ptr<PreferenceStore> OpenSqlitePreferenceStore(const std::string& filePath) {
   if (filePath.empty()) return MemoryFallback("(no name)", "the file name is empty");
-  if (!MakeFolderFor(filePath)) return MakeMemoryPreferenceStore();
 
-  PreferenceDatabase::OpenResult result = PreferenceDatabase::Open(filePath);
-  if (result.outcome == PreferenceDatabase::Outcome::Damaged) {
-    // Open has closed the connection already, so the file can move.
-    std::string moveError;
-    const std::optional<std::string> aside = MoveAside(filePath, moveError);
-    if (!aside) {
-      return MemoryFallback(filePath, fmt::format("it is damaged ({}) and could not be moved aside: {}",
-                                                  result.reason, moveError));
-    }
-    Log::Error(fmt::format("Preferences file {} is damaged ({}); moved it to {} and started a new one",
-                           filePath, result.reason, *aside));
-    result = PreferenceDatabase::Open(filePath);
+  PreferenceDatabase::OpenResult result = OpenForWriting(filePath);
+  if (result.outcome == PreferenceDatabase::Outcome::Opened) {
+    LogSkippedRows(filePath, result);
+    Log::Info(fmt::format("Preferences: opened {} ({} keys)", filePath, result.table.Size()));
+    return std::make_unique<SqlitePreferenceStore>(filePath, std::move(result.database),
+                                                   std::move(result.table));
   }
-  if (result.outcome != PreferenceDatabase::Outcome::Opened) return MemoryFallback(filePath, result.reason);
 
-  if (result.skippedRows > 0) {
-    Log::Error(fmt::format("Preferences file {}: {} entries could not be read and are ignored",
-                           filePath, result.skippedRows));
+  // It can't be written (a read-only folder or file, a full disk): show the player what is
+  // saved, and keep this session's changes until the file can be written again.
+  PreferenceDatabase::OpenResult readOnly = PreferenceDatabase::Open(filePath, PreferenceDatabase::Access::ReadOnly);
+  std::string read;
+  if (readOnly.outcome == PreferenceDatabase::Outcome::Opened) {
+    LogSkippedRows(filePath, readOnly);
+    read = fmt::format("read its {} keys", readOnly.table.Size());
+  } else {
+    readOnly.table.Clear();
+    read = PathTaken(filePath) ? fmt::format("could not read it either: {}", readOnly.reason)
+                               : std::string("there is no saved progress to read");
   }
-  Log::Info(fmt::format("Preferences: opened {} ({} keys)", filePath, result.table.Size()));
-  return std::make_unique<SqlitePreferenceStore>(filePath, std::move(result.database),
-                                                 std::move(result.table));
+  Log::Error(fmt::format(
+      "Could not open the preferences file {} for writing ({}); {}; progress is not being saved, "
+      "the changes are kept in memory and saving is tried again",
+      filePath, result.reason, read));
+  return std::make_unique<SqlitePreferenceStore>(filePath, nullptr, std::move(readOnly.table));
 }
 
 }  // namespace engine

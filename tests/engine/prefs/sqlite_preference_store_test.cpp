@@ -124,6 +124,25 @@ TEST_F(SqlitePreferenceStoreTest, ClosingTheStoreCommitsPendingWrites) {
   EXPECT_EQ(reopened->GetString("after wipe"), "kept");
 }
 
+TEST_F(SqlitePreferenceStoreTest, ACommittedDeleteAllLeavesLaterFramesAlone) {
+  auto store = OpenSqlitePreferenceStore(path_);
+  store->SetInt("before the wipe", 1);
+  store->CommitFrame();
+  store->DeleteAll();
+  store->SetInt("wipe frame", 2);
+  store->CommitFrame();
+  store->SetInt("next frame", 3);
+  store->CommitFrame();
+  store->SetInt("frame after", 4);
+  store->CommitFrame();
+
+  auto reopened = OpenSqlitePreferenceStore(path_);
+  EXPECT_FALSE(reopened->HasKey("before the wipe"));
+  EXPECT_EQ(reopened->GetInt("wipe frame"), 2);
+  EXPECT_EQ(reopened->GetInt("next frame"), 3) << "the wipe ran again in a later frame";
+  EXPECT_EQ(reopened->GetInt("frame after"), 4);
+}
+
 TEST_F(SqlitePreferenceStoreTest, AFailedCommitKeepsTheChangesAndRetries) {
   auto store = OpenSqlitePreferenceStore(path_);
   store->SetInt("coins", 1);
@@ -140,13 +159,16 @@ TEST_F(SqlitePreferenceStoreTest, AFailedCommitKeepsTheChangesAndRetries) {
     store->CommitFrame();
     store->CommitFrame();
     EXPECT_FALSE(store->Flush());
+    EXPECT_FALSE(store->IsSaving());
     blocker.Run("ROLLBACK");
   }
   EXPECT_TRUE(log.Contains(LogLevel::Error, path_));
-  EXPECT_EQ(log.Count("every frame tries again"), 1u) << "a failing save should be logged once";
+  EXPECT_EQ(log.Count("not being saved"), 1u) << "a failing save should be logged once";
   EXPECT_EQ(store->GetInt("gems"), 3) << "reads still see the unsaved values";
 
-  store->CommitFrame();
+  // The retries are paced; within a few seconds' frames one of them lands.
+  for (int frame = 0; frame < 600 && !store->IsSaving(); ++frame) store->CommitFrame();
+  EXPECT_TRUE(store->IsSaving());
   EXPECT_TRUE(log.Contains(LogLevel::Info, "works again"));
   auto other = OpenSqlitePreferenceStore(path_);
   EXPECT_FALSE(other->HasKey("coins"));
@@ -253,14 +275,33 @@ TEST_F(SqlitePreferenceStoreTest, UnreadableRowsAreSkippedAndLeftInTheFile) {
   LogCapture log;
   auto store = OpenSqlitePreferenceStore(path_);
   EXPECT_TRUE(log.Contains(LogLevel::Error, "3 entries could not be read"));
+  for (const char* key : {"\"unknown type\"", "\"too big\"", "\"int as text\""}) {
+    EXPECT_TRUE(log.Contains(LogLevel::Error, key)) << "the log names " << key;
+  }
   EXPECT_EQ(store->GetInt("good"), 1);
   EXPECT_FALSE(store->HasKey("too big"));
   EXPECT_FALSE(std::filesystem::exists(path_ + ".damaged-1")) << "a bad row is not a damaged file";
 }
 
+TEST_F(SqlitePreferenceStoreTest, ManyUnreadableRowsAreNamedUpToTenAndCounted) {
+  { OpenSqlitePreferenceStore(path_)->SetInt("good", 1); }
+  std::string rows;
+  for (int i = 0; i < 25; ++i) rows += "INSERT INTO preferences VALUES (CAST('bad " + std::to_string(i) + "' AS BLOB), 9, 1);";
+  WriteDatabase(path_, rows);
+  LogCapture log;
+  OpenSqlitePreferenceStore(path_);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "25 entries could not be read"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "and 15 more"));
+  size_t named = 0;
+  for (const LogCapture::Line& line : log.Lines()) {
+    for (size_t at = line.text.find("\"bad "); at != std::string::npos; at = line.text.find("\"bad ", at + 1)) ++named;
+  }
+  EXPECT_EQ(named, 10u);
+}
+
 // ---- when nothing can be opened -----------------------------------------------------------
 
-TEST_F(SqlitePreferenceStoreTest, FallsBackToMemoryWhenNoFileCanBeOpened) {
+TEST_F(SqlitePreferenceStoreTest, KeepsPlayingInMemoryWhenNoFileCanBeOpened) {
   WriteBytes(folder_.File("a file"), "in the way");
   std::filesystem::create_directory(folder_.File("a folder"));
   const std::string paths[] = {
@@ -273,10 +314,11 @@ TEST_F(SqlitePreferenceStoreTest, FallsBackToMemoryWhenNoFileCanBeOpened) {
     auto store = OpenSqlitePreferenceStore(path);
     ASSERT_NE(store, nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Error, path));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "memory only"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "not being saved"));
+    EXPECT_FALSE(store->IsSaving());
     store->SetString("still", "works");
     store->CommitFrame();
-    EXPECT_TRUE(store->Flush());
+    EXPECT_FALSE(store->Flush()) << "nothing reached a file";
     EXPECT_EQ(store->GetString("still"), "works");
   }
   EXPECT_EQ(ReadBytes(folder_.File("a file")), "in the way");
