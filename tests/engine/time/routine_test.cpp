@@ -62,6 +62,21 @@ TEST_F(Fixture, PausedGameTimeHoldsGameWaitsButNotRealWaits) {
   EXPECT_EQ(steps, (std::vector<std::string>{"real", "game"}));
 }
 
+TEST_F(Fixture, ARealWaitStartedAfterAPauseLastsItsRealSeconds) {
+  // Five real seconds paused, then slowed: game time now trails real time by 5.5 s.
+  world.GetClock().SetTimeScale(0.0f);
+  Frames(50);
+  world.GetClock().SetTimeScale(0.5f);
+  Frames(10);
+  ASSERT_GT(world.GetClock().RealTime() - world.GetClock().Time(), 5.0);
+
+  host->StartRoutine(GameAndReal(&steps, true));
+  Frames(4);
+  EXPECT_TRUE(steps.empty()) << "ended before its half real second";
+  Frames(1);
+  EXPECT_EQ(steps, (std::vector<std::string>{"real"}));
+}
+
 Routine Forever(int* count) {
   for (;;) {
     ++*count;
@@ -123,6 +138,58 @@ TEST_F(Fixture, NestedRoutineAndUntil) {
   flag = true;
   Frames(1);
   EXPECT_EQ(steps.back(), "flag seen");
+}
+
+// Starts a routine from a hook, and notes the frame each of its waits ends in.
+class Starter : public Component {
+ public:
+  enum class From { Start, Frame };
+  From from = From::Start;
+  std::vector<std::pair<std::string, uint64_t>> ends;  // wait, frame it ended in
+  uint64_t startedIn = 0;
+
+ protected:
+  void OnStart() override {
+    if (from == From::Start) Begin();
+  }
+  void OnFrame() override {
+    if (from == From::Frame && startedIn == 0) Begin();
+  }
+
+ private:
+  void Begin() {
+    startedIn = GetWorld().GetClock().FrameCount();
+    StartRoutine(EveryWait());
+  }
+  Routine EveryWait() {
+    const Clock& clock = GetWorld().GetClock();
+    co_await NextFrame();
+    ends.emplace_back("next frame", clock.FrameCount());
+    const uint64_t before = clock.FrameCount();
+    co_await Seconds(0.0);
+    ends.emplace_back("zero seconds", clock.FrameCount() - before);
+    co_await RealSeconds(0.0);
+    ends.emplace_back("zero real seconds", clock.FrameCount() - before);
+    co_await Until([] { return true; });
+    ends.emplace_back("until true", clock.FrameCount() - before);
+  }
+};
+
+TEST_F(Fixture, AWaitBegunInsideAFrameEndsInALaterOne) {
+  for (const Starter::From from : {Starter::From::Start, Starter::From::Frame}) {
+    SCOPED_TRACE(from == Starter::From::Start ? "from OnStart" : "from OnFrame");
+    World fresh;
+    Starter* starter = fresh.CreateObject("starter")->AddComponent<Starter>();
+    starter->from = from;
+    for (int i = 0; i < 10; ++i) fresh.Step(0.1);
+    ASSERT_NE(starter->startedIn, 0u);
+    ASSERT_EQ(starter->ends.size(), 4u);
+    EXPECT_EQ(starter->ends[0].second, starter->startedIn + 1) << "NextFrame ends in the very next frame";
+    // Each later wait counts frames from the one before it ended in: one each, never zero.
+    EXPECT_EQ(starter->ends[1].second, 1u) << starter->ends[1].first;
+    EXPECT_EQ(starter->ends[2].second, 2u) << starter->ends[2].first;
+    EXPECT_EQ(starter->ends[3].second, 3u) << starter->ends[3].first;
+  }
 }
 
 Routine StopsItself(Component* host, RoutineHandle* self, int* count) {

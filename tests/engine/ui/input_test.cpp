@@ -134,6 +134,19 @@ TEST_F(Buttons, PressHoldReleaseAndClick) {
   EXPECT_EQ(button->TargetGraphic()->Tint(), button->NormalColor());
 }
 
+TEST_F(Buttons, HeldTimeCountsRealSecondsWhateverGameTimeDoes) {
+  const float scales[] = {0.0f, 0.25f, 3.0f};  // paused, slowed, hurried
+  for (const float scale : scales) {
+    SCOPED_TRACE(scale);
+    world.GetClock().SetTimeScale(scale);
+    ui.PressAt({150, 150});
+    for (int frame = 0; frame < 8; ++frame) world.Step(0.25);
+    EXPECT_NEAR(button->HeldSeconds(), 2.0, 1e-9);
+    ui.ReleaseAt({150, 150});
+    EXPECT_EQ(button->HeldSeconds(), 0.0);
+  }
+}
+
 TEST_F(Buttons, ReleasingElsewhereIsNoClick) {
   ui.PressAt({150, 150});
   ui.MoveTo({800, 800});
