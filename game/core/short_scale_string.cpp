@@ -159,10 +159,12 @@ std::string_view ParseReal(std::string& out, T value, int precision, T startShor
   if (!std::is_same_v<T, double> ||
       !CutDigitsFast(static_cast<double>(magnitude), negative, steps, precision, exponent, digits)) {
     ShortestDigits(value, digits);
-    CutSignificant(digits, kShownDigits);
-    // From the digits themselves: a float just below a power of ten (1e12f is 999999995904)
-    // prints as that power, so it takes that power's suffix.
+    // From the shortest digits, as the fast path has it: a float just below a power of ten
+    // (1e12f is 999999995904) reads as that power, so it takes that power's suffix. Chosen
+    // before the cut: a negative amount cut toward minus infinity may carry into a new power
+    // (-999.99...O becomes -1,000O), and that must not pick another suffix.
     if (suffixed) steps = std::min((digits.pointPosition - 1) / 3, tableLength);
+    CutSignificant(digits, kShownDigits);
     digits.pointPosition -= 3 * steps;
   }
   WriteDigits(sink, digits, pattern, format);

@@ -11,6 +11,8 @@
 // What the players see, and what must keep holding:
 //   - digits are cut, never rounded up: 1999.999 prints 1.99K;
 //   - a negative amount is floored toward minus infinity: -1.991 prints -2;
+//   - the suffix is the amount's, even when the floor carries into the next power of a
+//     thousand: -999,999.999 prints -1,000K, not -1M;
 //   - amounts below startShortScale print in full with group separators; above it the suffix
 //     is still chosen by powers of 1000 (2,500,000 with startShortScale 1,000,000 is 2.5M);
 //   - past the last suffix the leading number keeps growing (10^40 is 10,000,000D);

@@ -85,6 +85,32 @@ TEST_F(NumberText, ShortScaleAtTheEndsOfTheRange) {
   EXPECT_EQ(ShortScaleString::parseDouble(out, 1.5e53, 2, 1000, true), "150,000,000,000,000,000,000D");
 }
 
+TEST_F(NumberText, TheSuffixFollowsTheAmountWhateverTheCutCarriesInto) {
+  // Flooring a negative amount can carry into the next power of a thousand; the suffix stays
+  // the amount's, on every path (few digits, fifteen digits, past the fifteen that show).
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {9.999999e29, "999.99O"},
+      {-9.999999e29, "-1,000O"},
+      {9.999999999999999e29, "999.99O"},
+      {-9.999999999999999e29, "-1,000O"},
+      {-9.99999999999999e29, "-1,000O"},
+      {-999999.999, "-1,000K"},
+      {-999999999999999.9, "-1,000T"},
+      {-9.9999999999999999e32, "-1D"},  // the nearest double is 10^33 itself
+      {-1e33, "-1D"},
+      {-9.999999999999999e35, "-1,000D"},  // the last suffix
+      {9.99999999999999e38, "999,999.99D"},  // past it the number grows
+      {-9.99999999999999e38, "-1,000,000D"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ShortScaleString::parseDouble(out, c.value, 2, 1000, true), c.text) << fmt_value(c.value);
+  EXPECT_EQ(ShortScaleString::parseFloat(out, -999999.9f, 2, 1000, true), "-1,000 K");
+  EXPECT_EQ(ShortScaleString::parseFloat(out, 999999.9f, 2, 1000, true), "999.99 K");
+}
+
 TEST_F(NumberText, ShortScaleOptions) {
   const struct {
     double value;
@@ -169,16 +195,18 @@ TEST_F(NumberText, DeviceSeparators) {
   EXPECT_EQ(CurrentNumberFormat().groupSeparator, "\u202F") << "a refused format changes nothing";
 }
 
-// The definition the fast arithmetic must match: the amount's shortest decimal digits, at
-// most fifteen of them, cut toward minus infinity at `precision` places after the suffix step.
+// The definition the fast arithmetic must match: the suffix step from the amount's shortest
+// decimal digits, then at most fifteen of those digits, cut toward minus infinity at
+// `precision` places after the step.
 std::string ByDefinition(double value, int precision, bool useSymbol) {
   DecimalDigits digits;
   ShortestDigits(value, digits);
-  CutSignificant(digits, 15);
   const size_t tableLength = useSymbol ? ShortScaleString::ShortScaleSymbolReference.size()
                                        : ShortScaleString::ShortScaleReference.size();
+  // The suffix belongs to the amount, not to its cut digits.
   int steps = 0;
   if (std::fabs(value) >= 1000) steps = std::min<int>((digits.pointPosition - 1) / 3, static_cast<int>(tableLength));
+  CutSignificant(digits, 15);
   digits.pointPosition -= 3 * steps;
   DecimalPattern pattern;
   pattern.maxFractionDigits = precision;
