@@ -11,6 +11,7 @@
 #include "engine/object/world.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/scene/fields.h"
+#include "engine/ui/utf8.h"
 #include "game/core/json_helper.h"
 #include "game/core/json_prefs.h"
 #include "game/core/properties_keys.h"
@@ -329,48 +330,11 @@ std::vector<uint8_t> PlayerData::StringToBytes(std::string_view text) {
 }
 
 std::string PlayerData::BytesToString(std::span<const uint8_t> bytes) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  // The text system's decoder: one reading of UTF-8 (and of what is not UTF-8) in the game.
+  const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   std::string text;
   text.reserve(bytes.size());
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const uint8_t lead = bytes[i];
-    size_t length = 0;
-    uint32_t minimum = 0;
-    uint32_t code = 0;
-    if (lead < 0x80) {
-      text.push_back(static_cast<char>(lead));
-      ++i;
-      continue;
-    }
-    if ((lead & 0xE0) == 0xC0) {
-      length = 2;
-      minimum = 0x80;
-      code = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3;
-      minimum = 0x800;
-      code = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4;
-      minimum = 0x10000;
-      code = lead & 0x07;
-    }
-    bool valid = length != 0 && i + length <= bytes.size();
-    for (size_t k = 1; valid && k < length; ++k) {
-      if ((bytes[i + k] & 0xC0) != 0x80) valid = false;
-      code = (code << 6) | (bytes[i + k] & 0x3F);
-    }
-    // Overlong forms, UTF-16 surrogates and code points past U+10FFFF are not UTF-8.
-    valid = valid && code >= minimum && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-    if (!valid) {
-      text += kReplacement;
-      ++i;
-      continue;
-    }
-    text.append(reinterpret_cast<const char*>(bytes.data() + i), length);
-    i += length;
-  }
+  for (size_t i = 0; i < view.size();) engine::AppendUtf8(text, engine::DecodeUtf8(view, i));
   return text;
 }
 
