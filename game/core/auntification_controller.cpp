@@ -1,6 +1,8 @@
 // auntification_controller.cpp - the start-up routine.
 #include "game/core/auntification_controller.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "engine/log/log.h"
@@ -49,11 +51,11 @@ engine::Routine AuntificationController::StartupRoutine() {
   co_await engine::Seconds(kLoadingTime);
 
   engine::World& world = GetWorld();
-  const engine::PreferenceStore* store = world.FindService<engine::PreferenceStore>();
+  engine::PreferenceStore* store = world.FindService<engine::PreferenceStore>();
   if (!store)
     if (const PlayerData* wallet = PlayerData::Instance()) store = wallet->Store();
   const int32_t level = store ? store->GetInt(GameController::CurrentLevelKey, 1) : 1;
-  const std::string name = ChooseSceneName(Locations(), level);
+  std::string name = ChooseSceneName(Locations(), level);
   if (name.empty()) {
     engine::Log::Error("AuntificationController: no location to load (the location list is empty)");
     co_return;
@@ -63,8 +65,31 @@ engine::Routine AuntificationController::StartupRoutine() {
     engine::Log::Error(fmt::format("AuntificationController: no scene manager to load \"{}\"", name));
     co_return;
   }
+  const bool named = std::any_of(Locations().begin(), Locations().end(),
+                                 [level](const SceneInfo& info) { return info.sceneBuildIndex == level; });
+  if (!named || scenes->IndexOf(name) < 0) {
+    // A save from another build (or a damaged one) must not keep the player here for good.
+    const SceneInfo* first = FirstBuiltLocation(Locations(), *scenes);
+    if (!first) {
+      engine::Log::Error("AuntificationController: no location's scene is in the build list");
+      co_return;
+    }
+    engine::Log::Error(fmt::format(
+        "AuntificationController: saved \"{}\" {} names no location in this build; loading \"{}\" and "
+        "saving {} instead",
+        GameController::CurrentLevelKey, level, first->sceneName, first->sceneBuildIndex));
+    if (store) store->SetInt(GameController::CurrentLevelKey, first->sceneBuildIndex);
+    name = first->sceneName;
+  }
   // This object belongs to the scene being replaced, so the load runs over the next frames.
   scenes->LoadSceneAsync(name);
+}
+
+const SceneInfo* AuntificationController::FirstBuiltLocation(const std::vector<SceneInfo>& infos,
+                                                              const engine::SceneManager& scenes) {
+  for (const SceneInfo& info : infos)
+    if (scenes.IndexOf(info.sceneName) >= 0) return &info;
+  return nullptr;
 }
 
 }  // namespace game

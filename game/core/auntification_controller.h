@@ -2,8 +2,9 @@
 // shown for 4.2 s it loads the location the player was last in.
 //
 //   Init()  ->  wait 0.2 s  ->  the loading bar runs to full over 4 s  ->  read "CurrentLevel"
-//           ->  load the scene of the location with that index (the first location when no
-//               entry has it)
+//           ->  load the scene of the location with that index; when no location has it, or
+//               its scene is not in the build list, the first location whose scene is (logged,
+//               and "CurrentLevel" is rewritten to it)
 //
 // Init is called by the ad-start step of the terms dialog. A start-up scene without that
 // dialog (headless runs) sets "_initOnStart" and the chain starts by itself.
@@ -19,6 +20,10 @@
 
 #include "engine/object/component.h"
 #include "game/core/scene_info.h"
+
+namespace engine {
+class SceneManager;
+}
 
 namespace game {
 
@@ -36,6 +41,8 @@ class AuntificationController : public engine::Component {
   // The scene of the location `level`: the first entry's scene, replaced by every entry whose
   // sceneBuildIndex equals `level` (so the last match wins). Empty without entries.
   static std::string ChooseSceneName(const std::vector<SceneInfo>& infos, int32_t level);
+  // The first location whose scene is in the build list; null when there is none.
+  static const SceneInfo* FirstBuiltLocation(const std::vector<SceneInfo>& infos, const engine::SceneManager& scenes);
 
   void Load(engine::Fields& fields) override;
 
