@@ -143,9 +143,12 @@ bool MeansDamaged(int resultCode) {
 // One open preferences file: the connection and the statements the store reuses.
 class PreferenceDatabase {
  public:
-  // ReadOnly opens only read the keys: nothing in the file or beside it changes, and the
-  // database can't be written through.
-  enum class Access { ReadWrite, ReadOnly };
+  // The read-only opens only read the keys: the database can't be written through.
+  enum class Access {
+    ReadWrite,
+    ReadOnly,    // the file and its write-ahead log, as SQLite reads them
+    FileAsItIs,  // the file alone, taken as unchanging: no log, no shared memory needed
+  };
   enum class Outcome {
     Opened,   // ready: the table holds every stored key
     Damaged,  // the file is not a preferences database we can read; move it aside
@@ -230,10 +233,8 @@ PreferenceDatabase::OpenResult PreferenceDatabase::Open(const std::string& fileP
   OpenResult result;
   std::unique_ptr<PreferenceDatabase> database(new PreferenceDatabase());
   database->access_ = access;
-  // Read-only, the file is opened as unchanging: a WAL file whose "-shm" can't be made in a
-  // folder we may not write to could not be read otherwise. A clean close leaves no log to miss.
-  const bool readOnly = access == Access::ReadOnly;
-  const std::string name = readOnly ? FileUri(filePath) + "?immutable=1" : filePath;
+  const bool readOnly = access != Access::ReadWrite;
+  const std::string name = access == Access::FileAsItIs ? FileUri(filePath) + "?immutable=1" : filePath;
   const int flags = readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX
                              : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   const int opened = sqlite3_open_v2(name.c_str(), &database->connection_, flags, nullptr);
@@ -244,6 +245,12 @@ PreferenceDatabase::OpenResult PreferenceDatabase::Open(const std::string& fileP
     return result;
   }
   sqlite3_busy_timeout(database->connection_, kBusyTimeoutMilliseconds);
+  // SQLite opens a write-protected file for reading without a word; every commit would fail.
+  if (!readOnly && sqlite3_db_readonly(database->connection_, "main") == 1) {
+    result.outcome = Outcome::Failed;
+    result.reason = "the file is write-protected";
+    return result;
+  }
   // Until the file passes its checks, closing must not checkpoint: that would fold a
   // leftover log into (or delete it beside) a file we are about to move aside.
   sqlite3_db_config(database->connection_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -293,7 +300,7 @@ bool PreferenceDatabase::CheckAndPrepare(OpenResult& result) {
   }
 
   // Read-only: the statements are there when the table is; a new file has neither.
-  if (access_ == Access::ReadOnly) return true;
+  if (access_ != Access::ReadWrite) return true;
 
   // The file is ours: from here on it may change.
   sqlite3_db_config(connection_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -655,7 +662,13 @@ std::unique_ptr<PreferenceStore> OpenSqlitePreferenceStore(const std::string& fi
 
   // It can't be written (a read-only folder or file, a full disk): show the player what is
   // saved, and keep this session's changes until the file can be written again.
+  // With its log when that can be read (the last run may have ended before folding it in);
+  // else the file alone: a folder we may not write to has no room for the log's shared memory,
+  // and after a clean close there is no log to miss.
   PreferenceDatabase::OpenResult readOnly = PreferenceDatabase::Open(filePath, PreferenceDatabase::Access::ReadOnly);
+  if (readOnly.outcome != PreferenceDatabase::Outcome::Opened) {
+    readOnly = PreferenceDatabase::Open(filePath, PreferenceDatabase::Access::FileAsItIs);
+  }
   std::string read;
   if (readOnly.outcome == PreferenceDatabase::Outcome::Opened) {
     LogSkippedRows(filePath, readOnly);

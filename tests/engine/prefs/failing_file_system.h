@@ -3,6 +3,7 @@
 //   FailingFileSystem files;            // the default for every connection opened from now on
 //   files.diskFull = true;              // every write answers "disk full"
 //   files.readOnly = true;              // files open only for reading, no new file can be made
+//                                       // (the shared-memory file is the platform's own business)
 //
 // It wraps the platform's own layer and passes everything through while both flags are off.
 // Tests run as root, where a read-only folder made with chmod is still writable; this makes
@@ -56,9 +57,8 @@ class FailingFileSystem {
     wrapped->base.pMethods = nullptr;
     wrapped->real = reinterpret_cast<sqlite3_file*>(wrapped + 1);
     if (self.readOnly && (flags & SQLITE_OPEN_READWRITE) != 0) {
-      // Like a folder we may not write in: the database opens for reading when it is there,
-      // and its log and shared-memory files can't be made.
-      if ((flags & SQLITE_OPEN_MAIN_DB) == 0) return SQLITE_CANTOPEN;
+      // Like a read-only folder of read-only files: what is there opens for reading (as the
+      // platform's layer falls back to), nothing new can be made.
       flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
     }
     const int result = self.inner_->xOpen(self.inner_, name, wrapped->real, flags, outFlags);

@@ -83,6 +83,28 @@ TEST_F(SaveFailure, AFolderThatCantBeWrittenShowsTheProgressAndSavesOnceItCanBe)
   ExpectEverythingLanded(path_);
 }
 
+TEST_F(SaveFailure, AFolderThatCantBeWrittenAfterACrashStillShowsTheLastFrames) {
+  // A killed game leaves its last frames in the write-ahead log beside the file: copy the
+  // three files while the writer is still open, as a kill would leave them.
+  test::FailingFileSystem files;
+  const std::string crashed = folder_.File("crashed.db");
+  {
+    auto writer = OpenSqlitePreferenceStore(path_);
+    writer->SetInt("coins", 500);
+    writer->CommitFrame();
+    writer->SetInt("coins", 700);
+    writer->CommitFrame();
+    ASSERT_TRUE(std::filesystem::exists(path_ + "-wal"));
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      std::filesystem::copy_file(path_ + suffix, crashed + suffix);
+    }
+  }
+  files.readOnly = true;
+  auto store = OpenSqlitePreferenceStore(crashed);
+  EXPECT_FALSE(store->IsSaving());
+  EXPECT_EQ(store->GetInt("coins"), 700) << "the frames in the log were not read";
+}
+
 TEST_F(SaveFailure, AFullDiskKeepsTheChangesAndRetriesAboutOnceASecond) {
   test::FailingFileSystem files;  // before the store opens: its files go through it
   WriteProgress(path_);
