@@ -1,7 +1,8 @@
 // memory_preference_store.cpp - the store that lives in memory only.
 //
-// Used by tests and as the fallback when the save file can't be opened: the game keeps
-// running and keeps its values for the session, it just can't keep them past it.
+// Used by tests and by runs that keep no save (no save folder, no file name): the game keeps
+// its values for the session, it just can't keep them past it. A save file that can't be
+// opened is not this: the SQLite store keeps trying to reach it.
 
 #include <memory>
 

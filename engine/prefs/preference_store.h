@@ -51,7 +51,7 @@ class PreferenceStore {
   virtual void DeleteAll() = 0;
 
   // Persists everything written so far. Returns false (and logs) when the backend failed;
-  // the values stay in memory and the next commit tries again.
+  // the values stay in memory and a later commit tries again.
   virtual bool Flush() = 0;
   // Called by the frame loop at the end of every frame: one transaction for the frame.
   virtual void CommitFrame() = 0;
@@ -60,7 +60,7 @@ class PreferenceStore {
   virtual bool IsSaving() const { return true; }
 };
 
-// A store that lives in memory only (tests, and the fallback when the save file can't open).
+// A store that lives in memory only (tests, and runs that keep no save).
 std::unique_ptr<PreferenceStore> MakeMemoryPreferenceStore();
 
 // The desktop store: an SQLite database in WAL mode at `filePath`. When the file is damaged,
