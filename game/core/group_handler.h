@@ -13,7 +13,8 @@
 // Saved keys (integers; L = the location suffix, nothing for location 1):
 //   _prefsKey + "collectionSpeedLevel" + L   (default 0)
 //   _prefsKey + "autoCollect" + L            (1 or 0, true only for 1; default 0)
-// Read at creation; written when the application loses focus, at quit, after each speed or
+// Read at creation (a speed level outside 0..collectionSpeedMaxLevel is clamped, with a log
+// line naming the key); written when the application loses focus, at quit, after each speed or
 // automatic-collection purchase and after each level-up.
 //
 // Authored fields (scene file): "_prefsKey", "maxLevel", "_useInTutorial", "autoCollect",
@@ -102,7 +103,7 @@ class GroupHandler : public engine::Component {
 
   // ---- the line's view of the group ----
   // Full: the line is below its maxLevel and this group has reached its own; once the line
-  // has reached its maxLevel every group is full unless the line is endless.
+  // has reached its maxLevel every group is full except an endless line's last group.
   bool IsGroupFullUpdate() const;
   bool CanUpdateTo(int32_t level) const;
   // The lock test at `level` over the first `requirementsCount` requirements (-1: all).
