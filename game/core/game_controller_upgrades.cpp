@@ -39,6 +39,10 @@ bool GameController::ChooseFastOffer(bool& partChosen) {
       const GroupController* offered = _currentGroup.Get();
       if (offered && !(offered->GetCurrentPrice() > line->GetCurrentPrice())) continue;
       if (line->isLevelLocked(-1)) continue;
+      // A group whose object is switched off can't run its level-up: not an offer.
+      if (const GroupHandler* current = line->GetCurrentGroupHandler();
+          current && !current->Object().ActiveInHierarchy())
+        continue;
       if (_randomUpgradesCount >= threshold && line->currentLevel >= line->maxLevel) continue;
       _currentGroup = handle;
     }
@@ -207,6 +211,7 @@ void GameController::BuyLineLevel(GroupController* group, std::vector<engine::Ha
   // The offer is checked again, so a held fast button moves on instead of retrying this line
   // every frame.
   if (GroupHandler* current = group->GetCurrentGroupHandler(); current && !current->Object().ActiveInHierarchy()) {
+    if (_currentGroup.Get() == group) _currentGroup.Reset();
     CheckAvailbleFastUpdate();
     return;
   }

@@ -144,9 +144,9 @@ GroupHandler* GroupController::GetNextGroupHandler() const {
   return last;
 }
 
-GroupHandler* GroupController::LastGroup() const {
-  for (auto it = _groups.rbegin(); it != _groups.rend(); ++it)
-    if (GroupHandler* group = it->Get()) return group;
+GroupHandler* GroupController::FirstGroup() const {
+  for (const auto& handle : _groups)
+    if (GroupHandler* group = handle.Get()) return group;
   return nullptr;
 }
 
@@ -269,16 +269,25 @@ void GroupController::LoadCurrentLevel(int32_t subLevels) {
     currentLevel += subLevels;
     SaveSettings();
   }
-  int32_t remaining = currentLevel;
-  const GroupHandler* lastGroup = LastGroup();
-  for (const auto& handle : _groups) {
-    GroupHandler* group = handle.Get();
-    if (!group) continue;
-    const bool last = group == lastGroup;
-    const int32_t share = last ? std::max(remaining, 0) : std::clamp(remaining, 0, group->maxLevel);
-    remaining -= share;
-    group->LoadCurrentLevel(share);
+  // Each group in order takes up to its maximum; what is left (an endless line past its
+  // maximum) goes to the first group, as purchases past the maximum do (the current group is
+  // then the first), so a restart never moves levels past that group's locks.
+  std::vector<int32_t> shares(_groups.size(), 0);
+  int32_t remaining = std::max(currentLevel, 0);
+  for (size_t i = 0; i < _groups.size(); ++i) {
+    if (const GroupHandler* group = _groups[i].Get()) {
+      shares[i] = std::clamp(remaining, 0, group->maxLevel);
+      remaining -= shares[i];
+    }
   }
+  for (size_t i = 0; i < _groups.size() && remaining > 0; ++i) {
+    if (_groups[i]) {
+      shares[i] += remaining;
+      remaining = 0;
+    }
+  }
+  for (size_t i = 0; i < _groups.size(); ++i)
+    if (GroupHandler* group = _groups[i].Get()) group->LoadCurrentLevel(shares[i]);
 }
 
 void GroupController::GetPriceMultilipe() {

@@ -1,8 +1,8 @@
 // group_controller.h - a group line: a chain of groups of one kind with one level counter.
 //
 // The line's level is spread over its groups in order (each takes up to its own maxLevel; an
-// endless line's surplus goes to its last group, both at load and on purchase, so a restart
-// never moves levels between groups or past a group's lock). Every level is bought with coins through
+// endless line's surplus goes to its first group, both at load and on purchase, so a restart
+// never moves levels between groups or past the first group's lock). Every level is bought with coins through
 // the game controller (GameController::UpdateHumans and its siblings) and raises the line's
 // income; the current group's stages appear as its level grows.
 //
@@ -78,8 +78,8 @@ class GroupController : public engine::Component {
   GroupHandler* GetCurrentGroupHandler() const;
   // The second group that is not full; the last group when there is none.
   GroupHandler* GetNextGroupHandler() const;
-  // The last living group: where an endless line's levels past maxLevel go.
-  GroupHandler* LastGroup() const;
+  // The first living group: where an endless line's levels past maxLevel go.
+  GroupHandler* FirstGroup() const;
   // The current (or the given) group is not full and not locked at its own level.
   bool CanGetNextLevel(int32_t requirementsCount) const;
   bool CanGetNextLevel(const GroupHandler* group, int32_t requirementsCount) const;

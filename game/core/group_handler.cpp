@@ -201,9 +201,9 @@ bool GroupHandler::IsGroupFullUpdate() const {
   const GroupController* line = groupController.Get();
   if (!line) return currentLevel >= maxLevel;
   if (line->currentLevel < line->maxLevel) return currentLevel >= maxLevel;
-  // At or past the line's maximum only an endless line's last group takes more: the surplus
-  // goes where the load puts it (GroupController::LoadCurrentLevel).
-  return !line->_isLevelInfinity || line->LastGroup() != this;
+  // At or past the line's maximum an endless line's groups all take more, so purchases go to
+  // its first group, where the load puts the surplus too (GroupController::LoadCurrentLevel).
+  return !line->_isLevelInfinity;
 }
 
 bool GroupHandler::CanUpdateTo(int32_t level) const {

@@ -103,7 +103,7 @@ class GroupHandler : public engine::Component {
 
   // ---- the line's view of the group ----
   // Full: the line is below its maxLevel and this group has reached its own; once the line
-  // has reached its maxLevel every group is full except an endless line's last group.
+  // has reached its maxLevel every group is full unless the line is endless.
   bool IsGroupFullUpdate() const;
   bool CanUpdateTo(int32_t level) const;
   // The lock test at `level` over the first `requirementsCount` requirements (-1: all).

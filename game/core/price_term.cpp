@@ -1,7 +1,9 @@
 // price_term.cpp - the additive price term shared by level parts and lines.
 #include "game/core/price_term.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -26,7 +28,10 @@ void PriceTerm::Load(const engine::PreferenceStore& store, std::string_view key,
     engine::Log::Error(fmt::format("Saved price term \"{}\" is {}, not an amount; using the start term", key,
                                    UtilityHelper::DoubleToString(saved)));
   const bool sameVersion = store.GetString(PropertiesKeys::VersionID, "0") == engine::Device::AppVersion();
-  value_ = usable && saved > 0.0 && sameVersion ? saved : startTerm;
+  // A start term from a damaged best rate stays finite here; the controller's bound of the
+  // loaded income takes it again at the end of the first frame.
+  if (!std::isfinite(startTerm)) startTerm = std::numeric_limits<double>::max();
+  value_ = usable && saved > 0.0 && sameVersion ? saved : std::max(startTerm, 0.0);
 }
 
 void PriceTerm::Take(engine::PreferenceStore& store, std::string_view key, double value) {
