@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -27,7 +28,11 @@ void PriceTerm::Load(const engine::PreferenceStore& store, std::string_view key,
   if (!usable)
     engine::Log::Error(fmt::format("Saved price term \"{}\" is {}, not an amount; using the start term", key,
                                    UtilityHelper::DoubleToString(saved)));
-  const bool sameVersion = store.GetString(PropertiesKeys::VersionID, "0") == engine::Device::AppVersion();
+  const std::string version = store.GetString(PropertiesKeys::VersionID, "0");
+  const bool sameVersion = version == engine::Device::AppVersion();
+  if (usable && saved > 0.0 && !sameVersion)
+    engine::Log::Info(fmt::format("Price term \"{}\" was saved by version {}; version {} starts it afresh", key,
+                                  version, engine::Device::AppVersion()));
   // A start term from a damaged best rate stays finite here; the controller's bound of the
   // loaded income takes it again at the end of the first frame.
   if (!std::isfinite(startTerm)) startTerm = std::numeric_limits<double>::max();
