@@ -88,7 +88,7 @@ class Bot : public engine::Component {
     }
     if (!best) return;
     const int32_t before = game.PurchaseCount();
-    game.UpdateItem(0, best->levelPartHandler, best->groupController, /*useCam=*/false);
+    game.UpdateItem(0, best->levelPartHandler.Get(), best->groupController.Get(), /*useCam=*/false);
     game.CheckAvailbleFastUpdate();
     purchases_ += game.PurchaseCount() - before;
   }

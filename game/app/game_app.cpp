@@ -22,6 +22,7 @@
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/ui_system.h"
 #include "game/app/register_all.h"
+#include "game/core/save_format.h"
 
 namespace game {
 
@@ -59,6 +60,7 @@ bool GameApp::Start() {
     store = engine::OpenSqlitePreferenceStore((options_.saveDir / "prefs.sqlite").string());
   }
   prefs_ = world.SetService(std::move(store));
+  MigrateSaveFormat(*prefs_);
   world.AddFrameHook(engine::FrameStage::EndOfFrame, [this] { prefs_->CommitFrame(); });
 
   device_ = world.SetService(std::make_unique<engine::Device>(options_.saveDir.string()));

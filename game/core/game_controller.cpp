@@ -3,7 +3,9 @@
 // The upgrade offers and purchases are in game_controller_upgrades.cpp.
 #include "game/core/game_controller.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -106,17 +108,6 @@ void GameController::Load(engine::Fields& f) {
   if (currentLevelIndex < 1) f.Fail("currentLevelIndex", "location indices start at 1");
 }
 
-engine::PreferenceStore& GameController::Store() {
-  if (auto* store = GetWorld().FindService<engine::PreferenceStore>()) return *store;
-  PlayerData* wallet = _playerData ? _playerData.Get() : PlayerData::Instance();
-  if (wallet && wallet->Store()) return *wallet->Store();
-  if (!_fallbackStore) {
-    engine::Log::Error("GameController: no save store; this location's progress is kept in memory only");
-    _fallbackStore = engine::MakeMemoryPreferenceStore();
-  }
-  return *_fallbackStore;
-}
-
 void GameController::OnCreate() {
   // 1. Single instances and links.
   if (PlayerData* wallet = PlayerData::Instance()) _playerData = wallet->HandleAs<PlayerData>();
@@ -129,7 +120,7 @@ void GameController::OnCreate() {
 
   // 2. The wallet plays this location; the next start-up comes back to it.
   if (PlayerData* wallet = _playerData.Get()) wallet->SetCurrentLevelInfo(currentLevelIndex);
-  Store().SetInt(CurrentLevelKey, currentLevelIndex);
+  UtilityHelper::SaveStore(GetWorld()).SetInt(CurrentLevelKey, currentLevelIndex);
 
   // 3. The camera's home pose.
   if (engine::TouchCamera* camera = touchCamera.Get()) {
@@ -154,7 +145,10 @@ void GameController::OnStart() {
   // and line has read its own by the end of this first frame, so the version of this run goes
   // in then (the settings screen takes this over when it arrives); without it every restart
   // would throw the terms away and hand out cheaper levels.
-  Invoke(0.0, [this] { Store().SetString(PropertiesKeys::VersionID, engine::Device::AppVersion()); });
+  Invoke(0.0, [this] {
+    BoundLoadedIncome();
+    UtilityHelper::SaveStore(GetWorld()).SetString(PropertiesKeys::VersionID, engine::Device::AppVersion());
+  });
   // Unless the developer panel is on (it joins here with its part): day and night.
   _dayTimer = InvokeRepeating(kDayLength, kDayLength, [this] { ChangeTimeOfDay(); });
   if (GameUIOperations* ui = UI()) ui->DoDayTimeSlider(kDayLength, true);
@@ -163,12 +157,96 @@ void GameController::OnStart() {
 
 void GameController::OnDisable() { StopRoutine(_changingCameraModeCoroutine); }
 
-void GameController::LoadProductionCache() {
+// ---- income rate ---------------------------------------------------------------------------
+
+void TrailingIncome::Add(double coins, double dt) {
+  if (!(dt > 0.0)) return;
+  const double keep = std::exp(-dt / kWindow);
+  average = average * keep + (coins / dt) * (1.0 - keep);
+  seconds += dt;
+}
+
+double TrailingIncome::Rate() const {
+  // An average that started at 0 has only (1 - e^(-t/kWindow)) of its weight after t seconds.
+  const double weight = 1.0 - std::exp(-std::max(seconds, kShortestSpan) / kWindow);
+  const double rate = average / weight;
+  return std::isfinite(rate) ? rate : std::numeric_limits<double>::max();
+}
+
+namespace {
+// A saved rate or span: a finite amount of at least 0, else 0 with a line naming the key.
+double LoadAmount(const engine::PreferenceStore& store, const std::string& key) {
+  const double value = UtilityHelper::GetDouble(store, key, 0.0);
+  if (std::isfinite(value) && value >= 0.0) return value;
+  engine::Log::Error(fmt::format("Saved \"{}\" is {}, not an amount; reset to 0", key, UtilityHelper::DoubleToString(value)));
+  return 0.0;
+}
+}  // namespace
+
+void GameController::LoadProductionCache() const {
   if (_productionCacheLoaded) return;
   _productionCacheLoaded = true;
-  const double cached = UtilityHelper::GetDouble(Store(), LocationKey(ProductionCacheKey, currentLevelIndex), 0.0);
-  // A damaged value must not turn into prices of infinity.
-  _playerCoinsProductionCache = std::isfinite(cached) && cached > 0.0 ? cached : 0.0;
+  const engine::PreferenceStore& store = UtilityHelper::SaveStore(GetWorld());
+  _playerCoinsProductionCache = LoadAmount(store, LocationKey(ProductionCacheKey, currentLevelIndex));
+  _income.average = LoadAmount(store, LocationKey(IncomeAverageKey, currentLevelIndex));
+  _income.seconds = LoadAmount(store, LocationKey(IncomeSecondsKey, currentLevelIndex));
+}
+
+double GameController::IncomeCeiling() const {
+  double rate = 2.0 * std::max(_playerCoinsPerSeccond, 0.0) + kTapsPerSecond * std::max(_tapReward, 1);
+  for (const auto& handle : generationsHandlers) {
+    const GroupHandler* group = handle.Get();
+    if (group && !group->autoCollect && group->currentLevel > 0 && group->productionSpeed > 0.0f)
+      rate += 2.0 * group->GetCurrentCurrencyTake() / group->productionSpeed;
+  }
+  return kCeilingHeadroom * rate;
+}
+
+void GameController::BoundLoadedIncome() {
+  LoadProductionCache();
+  engine::PreferenceStore& store = UtilityHelper::SaveStore(GetWorld());
+  const double ceiling = IncomeCeiling();
+  if (_playerCoinsProductionCache > ceiling) {
+    const std::string key = LocationKey(ProductionCacheKey, currentLevelIndex);
+    engine::Log::Error(fmt::format("Saved \"{}\" of {} is above anything this location earns; bounded to {}", key,
+                                   UtilityHelper::DoubleToString(_playerCoinsProductionCache),
+                                   UtilityHelper::DoubleToString(ceiling)));
+    _playerCoinsProductionCache = ceiling;
+    UtilityHelper::SetDouble(store, key, ceiling);
+  }
+  if (_income.Rate() > ceiling) {
+    const std::string key = LocationKey(IncomeAverageKey, currentLevelIndex);
+    engine::Log::Error(fmt::format("Saved \"{}\" of {} is above anything this location earns; bounded", key,
+                                   UtilityHelper::DoubleToString(_income.average)));
+    _income.average *= ceiling / _income.Rate();
+    UtilityHelper::SetDouble(store, key, _income.average);
+  }
+  for (const auto& handle : LevelParts)
+    if (LevelPartHandler* part = handle.Get()) part->BoundPriceTerm(_playerCoinsProductionCache);
+  for (const auto* list : {&islandPartHandlers, &enviromentHandlers, &animalHandlers, &humansHandlers, &buildingsHandlers})
+    for (const auto& handle : *list)
+      if (GroupController* line = handle.Get()) line->BoundPriceTerm(_playerCoinsProductionCache);
+}
+
+void GameController::SampleIncome(double time) {
+  if (_lastIncomeSample < 0.0) _lastIncomeSample = time;
+  if (time - _lastIncomeSample < 1.0) return;
+  LoadProductionCache();
+  _income.Add(_playerCoinsProduction, time - _lastIncomeSample);
+  _playerCoinsProduction = 0.0;
+  _lastIncomeSample = time;
+  engine::PreferenceStore& store = UtilityHelper::SaveStore(GetWorld());
+  UtilityHelper::SetDouble(store, LocationKey(IncomeAverageKey, currentLevelIndex), _income.average);
+  UtilityHelper::SetDouble(store, LocationKey(IncomeSecondsKey, currentLevelIndex), _income.seconds);
+  if (const double rate = _income.Rate(); rate > _playerCoinsProductionCache) {
+    _playerCoinsProductionCache = rate;
+    UtilityHelper::SetDouble(store, LocationKey(ProductionCacheKey, currentLevelIndex), rate);
+  }
+}
+
+double GameController::GetProductionCoinsPerSecond(bool absolute) const {
+  LoadProductionCache();
+  return absolute ? _playerCoinsProductionCache : _income.Rate();
 }
 
 engine::Routine GameController::LoadRoutine() {
@@ -208,47 +286,33 @@ void GameController::UpdateCoins(double count, bool updatePlayerProduction) {
 
 bool GameController::CanUseCoins(double count) const { return count <= playerCoins(); }
 
-void GameController::UpdateDiamonds(int32_t count) {
+const GameController::WalletCount GameController::kDiamonds{
+    &PlayerData::playerDiamonds, &PlayerData::UpdateDiamonds, &GameUIOperations::UpdateDiamonds};
+const GameController::WalletCount GameController::kTickets{
+    &PlayerData::GetCurrentTickets, &PlayerData::UpdateTickets, &GameUIOperations::UpdateTickets};
+const GameController::WalletCount GameController::kNoAdTickets{
+    &PlayerData::noAdTicketsCount, &PlayerData::UpdateNoAdTickets, &GameUIOperations::UpdateNoAdTickets};
+
+void GameController::UpdateCount(const WalletCount& kind, int32_t count) {
   PlayerData* wallet = Wallet();
   if (!wallet) return;
-  const int32_t held = wallet->playerDiamonds();
+  const int32_t held = (wallet->*kind.held)();
   if (!PlayerData::CanApply(held, count)) return;
-  if (GameUIOperations* ui = UI()) ui->UpdateDiamonds(held, count);
-  wallet->UpdateDiamonds(count);
+  if (GameUIOperations* ui = UI()) (ui->*kind.show)(held, count);
+  (wallet->*kind.update)(count);
 }
 
-bool GameController::CanUseDiamonds(int32_t count) const {
+bool GameController::CanUseCount(const WalletCount& kind, int32_t count) const {
   const PlayerData* wallet = Wallet();
-  return wallet && wallet->playerDiamonds() >= count;
+  return wallet && (wallet->*kind.held)() >= count;
 }
 
-void GameController::UpdateTickets(int32_t count) {
-  PlayerData* wallet = Wallet();
-  if (!wallet) return;
-  const int32_t held = wallet->GetCurrentTickets();
-  if (!PlayerData::CanApply(held, count)) return;
-  if (GameUIOperations* ui = UI()) ui->UpdateTickets(held, count);
-  wallet->UpdateTickets(count);
-}
-
-bool GameController::CanUseTickets(int32_t count) const {
-  const PlayerData* wallet = Wallet();
-  return wallet && wallet->GetCurrentTickets() >= count;
-}
-
-void GameController::UpdateNoAdTickets(int32_t count) {
-  PlayerData* wallet = Wallet();
-  if (!wallet) return;
-  const int32_t held = wallet->noAdTicketsCount();
-  if (!PlayerData::CanApply(held, count)) return;
-  if (GameUIOperations* ui = UI()) ui->UpdateNoAdTickets(held, count);
-  wallet->UpdateNoAdTickets(count);
-}
-
-bool GameController::CanUseNoAdTickets(int32_t count) const {
-  const PlayerData* wallet = Wallet();
-  return wallet && wallet->noAdTicketsCount() >= count;
-}
+void GameController::UpdateDiamonds(int32_t count) { UpdateCount(kDiamonds, count); }
+bool GameController::CanUseDiamonds(int32_t count) const { return CanUseCount(kDiamonds, count); }
+void GameController::UpdateTickets(int32_t count) { UpdateCount(kTickets, count); }
+bool GameController::CanUseTickets(int32_t count) const { return CanUseCount(kTickets, count); }
+void GameController::UpdateNoAdTickets(int32_t count) { UpdateCount(kNoAdTickets, count); }
+bool GameController::CanUseNoAdTickets(int32_t count) const { return CanUseCount(kNoAdTickets, count); }
 
 void GameController::UpdateCoinsPerSeccond(double count) {
   const double shown = doubleMoney ? 2.0 : 1.0;
@@ -256,17 +320,6 @@ void GameController::UpdateCoinsPerSeccond(double count) {
   _playerCoinsPerSeccond += count;
 }
 
-double GameController::GetProductionCoinsPerSecond(bool absolute) {
-  LoadProductionCache();
-  const double time = GetWorld().GetClock().Time();
-  // Before the first moment of play there is no average yet.
-  const double rate = time > 0.0 ? _playerCoinsProduction / time : 0.0;
-  if (_playerCoinsProductionCache < rate) {
-    _playerCoinsProductionCache = rate;
-    UtilityHelper::SetDouble(Store(), LocationKey(ProductionCacheKey, currentLevelIndex), rate);
-  }
-  return absolute ? _playerCoinsProductionCache : rate;
-}
 
 // ---- frame tick ----------------------------------------------------------------------------
 
@@ -279,6 +332,7 @@ void GameController::OnFrame() {
     UpdateCoins(doubleMoney ? _playerCoinsPerSeccond * 2.0 : _playerCoinsPerSeccond, true);
     if (GameUIOperations* ui = UI()) ui->UpdateCoinsPerSeccoundMuliliper("X2", doubleMoney);
   }
+  SampleIncome(time);
 
   // 2. Timed interstitials. The review prompt's "asked once" state and the tutorial's first
   // part join the canShow test with their parts; without them nothing holds the ad back.

@@ -22,9 +22,19 @@
 // through references that may be empty; an empty one is skipped and the location plays
 // without it. The HUD joins through GameUIOperations (game_ui_operations.h).
 //
-// Saved keys: "player_production_cache" + location suffix (double; the best income rate, on
-// every rise) and "CurrentLevel" (integer; this location's index, when the scene starts, so
-// the next start-up returns here).
+// The income rate the price terms follow is a trailing average of the production income
+// (TrailingIncome below), kept across restarts, so prices don't depend on when the app last
+// started. The best rate is the highest that average has been in this location.
+//
+// Saved keys (+ location suffix; doubles as round-trip text):
+//   "player_production_cache"   the best income rate, when it rises (at most once a second)
+//   "player_income_average"     the trailing average, once a second
+//   "player_income_seconds"     the seconds of play it has seen, once a second
+//   "CurrentLevel"              integer: this location's index, when the scene starts, so the
+//                               next start-up returns here
+// Loaded values that can't be right (not finite, negative, or above anything this location's
+// levels can earn) are reset or bounded with a log line naming the key, and the price terms
+// taken from them are taken again.
 //
 // Authored fields: "currentLevelIndex" (the location index of this scene, default 1),
 // "LevelParts", "islandPartHandlers", "enviromentHandlers", "animalHandlers",
@@ -59,6 +69,24 @@ class GroupHandler;
 class LevelPartHandler;
 class PlayerData;
 
+// The income rate the price terms follow: an exponential average of the production income
+// with a fixed time constant (kWindow), fed once a second. A restart continues it from the
+// saved average and span, so it reads the same however long ago the app started. Until it
+// has seen kShortestSpan seconds it reads as the average over that span (a first tap is not
+// a rate of 60 coins a second).
+struct TrailingIncome {
+  static constexpr double kWindow = 600.0;       // seconds: the average's time constant
+  static constexpr double kShortestSpan = 60.0;  // seconds the rate is never averaged over less than
+
+  double average = 0.0;  // coins a second, weighted toward the last kWindow seconds
+  double seconds = 0.0;  // seconds of play the average has seen
+
+  // Adds `coins` earned over the last `dt` seconds (dt > 0).
+  void Add(double coins, double dt);
+  // The rate: the average, scaled up for a span shorter than a few windows.
+  double Rate() const;
+};
+
 // The timed-interstitial wait: restarts after every ad of any feature and after a showing
 // that was due but skipped.
 struct InterstitialTimer {
@@ -76,6 +104,11 @@ class GameController : public engine::Component {
   static constexpr double kSkipLevelWaitMin = 20.0;  // first and repeated level-skip waits
   static constexpr double kSkipLevelWaitMax = 50.0;
   static constexpr std::string_view ProductionCacheKey = "player_production_cache";  // + suffix
+  static constexpr std::string_view IncomeAverageKey = "player_income_average";       // + suffix
+  static constexpr std::string_view IncomeSecondsKey = "player_income_seconds";       // + suffix
+  // The income ceiling (see IncomeCeiling): taps a second of a fast thumb, and the headroom.
+  static constexpr double kTapsPerSecond = 10.0;
+  static constexpr double kCeilingHeadroom = 10.0;
   static constexpr std::string_view CurrentLevelKey = "CurrentLevel";
 
   GameController();
@@ -123,9 +156,13 @@ class GameController : public engine::Component {
   bool CanUseNoAdTickets(int32_t count) const;
   // Adds to the coins per second (and shows the new rate, doubled while double money runs).
   void UpdateCoinsPerSeccond(double count);
-  // The average income per second since the application started (absolute false), or the
-  // best such average ever seen in this location (absolute true; stored on every rise).
-  double GetProductionCoinsPerSecond(bool absolute);
+  // The trailing income rate (absolute false), or the best it has been in this location
+  // (absolute true). Reads only: the rate moves and is saved once a second in the frame.
+  double GetProductionCoinsPerSecond(bool absolute) const;
+  // The most this location's levels can earn a second, many times over: doubled income, the
+  // hand-collected groups' payouts and a fast thumb on the coin button, times
+  // kCeilingHeadroom. A loaded income rate above it is damage, not play.
+  double IncomeCeiling() const;
 
   // ---- taps, time of day, camera, ads ----
   void RewardedClick();
@@ -170,9 +207,9 @@ class GameController : public engine::Component {
   int32_t PurchaseCount() const { return _purchaseCount; }
 
   // ---- shared with the level parts, lines and groups ----
-  // The save store: the world's PreferenceStore service, else the wallet's. Without either a
-  // store in memory (logged once), so play goes on unsaved.
-  engine::PreferenceStore& Store();
+  // Gives every level part and line that has just opened its price term (after any level
+  // change; UpdateGameProgress calls it).
+  void NoteOpenedUpgrades();
   PlayerData* Wallet() const { return _playerData.Get(); }
   GameUIOperations* UI() const { return _gameUI.Get(); }
   // The lists of lines by kind (Island .. Buildings); null for None.
@@ -189,7 +226,25 @@ class GameController : public engine::Component {
   engine::Routine LoadRoutine();
   engine::Routine ReturnCameraRoutine();
   engine::Routine ShowSkipLevelRoutine(float wait);
-  void LoadProductionCache();
+  // Reads the best rate and the trailing average on first use (level parts ask before this
+  // controller is created). Reading only: what is reset here is written by BoundLoadedIncome.
+  void LoadProductionCache() const;
+  // At the end of the first frame, when every level has loaded: the loaded rates and the
+  // price terms taken from them are bounded by IncomeCeiling, and what was reset is saved.
+  void BoundLoadedIncome();
+  // Once a second: the production income since the last sample goes into the average, and
+  // the average, its span and a risen best rate are saved.
+  void SampleIncome(double time);
+  // The wallet's guarded counts (diamonds, tickets, no-ad tickets) share one road: the HUD
+  // first, then the wallet; a spend not covered changes nothing.
+  struct WalletCount {
+    int32_t (PlayerData::*held)() const;
+    void (PlayerData::*update)(int32_t);
+    void (GameUIOperations::*show)(int32_t, int32_t);
+  };
+  static const WalletCount kDiamonds, kTickets, kNoAdTickets;
+  void UpdateCount(const WalletCount& kind, int32_t count);
+  bool CanUseCount(const WalletCount& kind, int32_t count) const;
   void RefreshInterstitialLoaded();
   void CheckInternet(double time);
   // One walk of the offer choice; true when a line or a part is offered afterwards.
@@ -205,13 +260,15 @@ class GameController : public engine::Component {
   engine::Handle<engine::SceneObject> _gameUIObject;  // authored "gameUI"
   engine::Handle<GameUIOperations> _gameUI;
   engine::Handle<PlayerData> _playerData;
-  std::unique_ptr<engine::PreferenceStore> _fallbackStore;  // only when no store exists
 
   // ---- income ----
   double _playerCoinsPerSeccond = 0.0;
-  double _playerCoinsProduction = 0.0;       // coins earned here that count as production
-  double _playerCoinsProductionCache = 0.0;  // best income rate seen in this location
-  bool _productionCacheLoaded = false;
+  double _playerCoinsProduction = 0.0;  // production coins since the last income sample
+  // Read lazily by the getter (see LoadProductionCache), hence mutable.
+  mutable double _playerCoinsProductionCache = 0.0;  // best income rate seen in this location
+  mutable TrailingIncome _income;                    // the trailing income average
+  mutable bool _productionCacheLoaded = false;
+  double _lastIncomeSample = -1.0;  // game time of the last income sample; < 0: none yet
   double _t = 0.0;                           // game time the next income tick is due
   int32_t _tapReward = 1;
 

@@ -39,8 +39,11 @@ bool GameController::ChooseFastOffer(bool& partChosen) {
       const GroupController* offered = _currentGroup.Get();
       if (offered && !(offered->GetCurrentPrice() > line->GetCurrentPrice())) continue;
       if (line->isLevelLocked(-1)) continue;
+      // A group whose object is switched off can't run its level-up: not an offer.
+      if (const GroupHandler* current = line->GetCurrentGroupHandler();
+          current && !current->Object().ActiveInHierarchy())
+        continue;
       if (_randomUpgradesCount >= threshold && line->currentLevel >= line->maxLevel) continue;
-      line->GetGroupState();  // an opened line gets its additive term here
       _currentGroup = handle;
     }
   }
@@ -61,7 +64,6 @@ bool GameController::ChooseFastOffer(bool& partChosen) {
     if (line && !(line->GetCurrentPrice() > price)) continue;
     if (!part->CanGetNextLevel()) continue;
     if (offeredPart && !(offeredPart->GetCurrentPrice() > price)) continue;
-    part->GetGroupState();
     _currentLevelPart = handle;
     _randomUpgradesCount = 0;
     partChosen = true;
@@ -81,7 +83,7 @@ void GameController::ShowFastOffer(bool partChosen) {
       offer.nextVisualLevel = part->maxLevel;
       offer.coinsPerSecond = part->GetCurrentCurrency();
       offer.price = part->GetCurrentPrice();
-      offer.levelPartHandler = part;
+      offer.levelPartHandler = part->HandleAs<LevelPartHandler>();
     }
   } else {
     offer.available = true;
@@ -90,7 +92,7 @@ void GameController::ShowFastOffer(bool partChosen) {
     offer.nextVisualLevel = line->GetCurrentMaxLevel();
     offer.coinsPerSecond = line->GetCurrentCurrency();
     offer.price = line->GetCurrentPrice();
-    offer.groupController = line;
+    offer.groupController = line->HandleAs<GroupController>();
   }
   _shownOffer = offer;
   if (GameUIOperations* ui = UI()) {
@@ -102,6 +104,8 @@ void GameController::ShowFastOffer(bool partChosen) {
 }
 
 void GameController::CheckAvailbleFastUpdate() {
+  // An upgrade that has just opened gets its price term before prices are compared.
+  NoteOpenedUpgrades();
   bool partChosen = false;
   if (!ChooseFastOffer(partChosen)) {
     // With the counter at 0 the lines at their maximum are no longer held back.
@@ -186,6 +190,7 @@ void GameController::UpdateTerra(LevelPartHandler* levelPart, bool useCam, bool 
   UpdateCoins(-price, true);
   canUpdate = false;
   levelPart->UpdateLevel(useCam, zoom, 1, false);
+  NoteOpenedUpgrades();
   ++_purchaseCount;
   _currentLevelPart.Reset();
   if (!levelPart->CanGetNextLevel()) ++currentTerraLevel;
@@ -203,8 +208,13 @@ void GameController::BuyLineLevel(GroupController* group, std::vector<engine::Ha
   }
   // A group whose object is switched off can't run its level-up, so the level would be paid
   // for and never given: refuse before charging, as for level parts.
-  if (GroupHandler* current = group->GetCurrentGroupHandler(); current && !current->Object().ActiveInHierarchy())
+  // The offer is checked again, so a held fast button moves on instead of retrying this line
+  // every frame.
+  if (GroupHandler* current = group->GetCurrentGroupHandler(); current && !current->Object().ActiveInHierarchy()) {
+    if (_currentGroup.Get() == group) _currentGroup.Reset();
+    CheckAvailbleFastUpdate();
     return;
+  }
   const double price = group->GetCurrentPrice();
   if (!std::isfinite(price) || price > playerCoins()) {
     CheckAvailbleFastUpdate();
@@ -247,7 +257,7 @@ UpgradeItemValues GameController::PartRow(LevelPartHandler& part, int32_t id) {
   row.coinsPerSecond = part.GetCurrentCurrency();
   row.price = part.GetCurrentPrice();
   row.coinsProductionTime = 0.0f;
-  row.levelPartHandler = &part;
+  row.levelPartHandler = part.HandleAs<LevelPartHandler>();
   return row;
 }
 
@@ -256,8 +266,6 @@ UpgradeItemValues GameController::LineRow(GroupController& line, int32_t id) {
   row.levelItemType = line.Kind();
   row.id = id;
   row.info = line.GetGroupInfo();
-  // Lock text first and state before price: a line that has just opened gets its additive
-  // term before its price is read.
   row.description = line.LevelRequirements();
   row.stateId = line.GetGroupState();
   row.currentlevel = line.currentLevel;
@@ -266,7 +274,7 @@ UpgradeItemValues GameController::LineRow(GroupController& line, int32_t id) {
   row.price = line.GetCurrentPrice();
   const GroupHandler* current = line.GetCurrentGroupHandler();
   row.coinsProductionTime = !current || current->autoCollect ? 0.0f : line.GetCurrentCurrencyTimeUpdate();
-  row.groupController = &line;
+  row.groupController = line.HandleAs<GroupController>();
   return row;
 }
 
@@ -287,6 +295,7 @@ std::vector<UpgradeItemValues> GameController::UpgradeListValues(LevelItemType k
 
 void GameController::GenerateUpdateList(int32_t levelItemType) {
   if (levelItemType < 0 || levelItemType > 4) return;
+  NoteOpenedUpgrades();
   GameUIOperations* ui = UI();
   for (const UpgradeItemValues& row : UpgradeListValues(static_cast<LevelItemType>(levelItemType)))
     if (ui) ui->AddUpgradeItem(row);
@@ -294,6 +303,7 @@ void GameController::GenerateUpdateList(int32_t levelItemType) {
 
 void GameController::UpdateUpdatesList(int32_t levelItemType) {
   if (levelItemType < 0 || levelItemType > 4) return;
+  NoteOpenedUpgrades();
   GameUIOperations* ui = UI();
   for (const UpgradeItemValues& row : UpgradeListValues(static_cast<LevelItemType>(levelItemType)))
     if (ui) ui->UpgradeUpgradedbleItem(row);
@@ -320,7 +330,17 @@ void GameController::ProgressSums(int64_t& sum, int64_t& total) const {
   }
 }
 
+void GameController::NoteOpenedUpgrades() {
+  for (const auto& handle : LevelParts)
+    if (LevelPartHandler* part = handle.Get()) part->NoteLock();
+  for (const auto* list : {&islandPartHandlers, &enviromentHandlers, &animalHandlers, &humansHandlers, &buildingsHandlers})
+    for (const auto& handle : *list)
+      if (GroupController* line = handle.Get()) line->NoteLock();
+}
+
 void GameController::UpdateGameProgress() {
+  // Levels have changed: a lock may have opened.
+  NoteOpenedUpgrades();
   int64_t sum = 0;
   int64_t total = 0;
   ProgressSums(sum, total);

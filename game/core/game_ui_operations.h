@@ -7,12 +7,15 @@
 // it) and skips every call while there is none, so a location runs headless without a HUD.
 //
 // Row and offer values are plain records: UpgradeItemValues is one row of an upgrade tab
-// (level part or line), FastUpdateOffer the single upgrade on the fast-upgrade button.
+// (level part or line), FastUpdateOffer the single upgrade on the fast-upgrade button. They
+// name their upgrade by weak handle: a HUD that keeps a row past a scene change finds it empty
+// instead of calling a destroyed object.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "engine/object/handle.h"
 #include "game/core/group_settings.h"
 
 namespace game {
@@ -32,8 +35,8 @@ struct UpgradeItemValues {
   double price = 0.0;          // price of the next level
   std::string description;     // the lock text; empty when nothing is missing
   float coinsProductionTime = 0.0f;  // seconds a collection; 0 for automatic income
-  LevelPartHandler* levelPartHandler = nullptr;  // the row's level part, or null
-  GroupController* groupController = nullptr;    // the row's line, or null
+  engine::Handle<LevelPartHandler> levelPartHandler;  // the row's level part, or empty
+  engine::Handle<GroupController> groupController;    // the row's line, or empty
 };
 
 // The upgrade shown on the fast-upgrade button. `available` false: nothing to offer.
@@ -44,8 +47,8 @@ struct FastUpdateOffer {
   int32_t nextVisualLevel = 0;
   double coinsPerSecond = 0.0;
   double price = 0.0;
-  LevelPartHandler* levelPartHandler = nullptr;  // set when a level part is offered
-  GroupController* groupController = nullptr;    // set when a line is offered
+  engine::Handle<LevelPartHandler> levelPartHandler;  // set when a level part is offered
+  engine::Handle<GroupController> groupController;    // set when a line is offered
 };
 
 class GameUIOperations {

@@ -9,7 +9,6 @@
 #include "engine/log/log.h"
 #include "engine/object/scene_object.h"
 #include "engine/object/world.h"
-#include "engine/platform/device.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/scene/fields.h"
 #include "game/core/game_controller.h"
@@ -40,6 +39,8 @@ GameController* GroupController::Controller() const {
   if (GameController* controller = _gameController.Get()) return controller;
   return GameController::Instance();
 }
+
+engine::PreferenceStore& GroupController::Store() const { return UtilityHelper::SaveStore(GetWorld()); }
 
 LevelItemType GroupController::Kind() const {
   return groupSettings ? groupSettings->_levelItemType : LevelItemType::None;
@@ -75,7 +76,7 @@ double GroupController::GetCurrentPrice() const {
   const GameController* controller = Controller();
   const float global = controller ? controller->globalCostMultiliper : 1.0f;
   return ScaledByLevel(groupSettings->_baseCost, currentLevel, groupSettings->_costMultilipe * global) +
-         _priceMultilipe;
+         _priceMultilipe.Value();
 }
 
 double GroupController::AutomaticIncome() const {
@@ -143,6 +144,12 @@ GroupHandler* GroupController::GetNextGroupHandler() const {
   return last;
 }
 
+GroupHandler* GroupController::FirstGroup() const {
+  for (const auto& handle : _groups)
+    if (GroupHandler* group = handle.Get()) return group;
+  return nullptr;
+}
+
 bool GroupController::CanGetNextLevel(const GroupHandler* group, int32_t requirementsCount) const {
   if (!group) return false;
   return !group->IsGroupFullUpdate() && !group->isLevelLocked(group->currentLevel, requirementsCount);
@@ -169,15 +176,17 @@ std::string GroupController::LevelRequirements() const {
   return group ? group->LevelRequirements(group->currentLevel) : std::string();
 }
 
-int32_t GroupController::GetGroupState() {
-  if (isLevelLocked(-1)) {
-    _changeToOpen = true;
-    return currentLevel > 0 ? 4 : 0;
-  }
-  if (_changeToOpen && _priceMultilipe == 0.0) UpdatePriceMultilipe();
-  if (currentLevel <= 0) return 1;
-  if (currentLevel < maxLevel || _isLevelInfinity) return 2;
-  return 3;
+int32_t GroupController::GetGroupState() const {
+  return UpgradeState(isLevelLocked(-1), currentLevel, maxLevel, _isLevelInfinity);
+}
+
+void GroupController::NoteLock() {
+  if (_priceMultilipe.OpenedWithoutTerm(isLevelLocked(-1))) UpdatePriceMultilipe();
+}
+
+void GroupController::BoundPriceTerm(double bestRate) {
+  if (_priceMultilipe.Bound(Store(), _prefsKey + "priceMultilipe", kLineTermFactor * bestRate, kLineTermFactor * bestRate))
+    SaveSettings();
 }
 
 GroupInfo GroupController::GetGroupInfo() const {
@@ -233,9 +242,12 @@ engine::Routine GroupController::UpdateAllLevelsRoutine(bool useCam) {
 void GroupController::LoadSettings() {
   GameController* controller = Controller();
   if (!controller) return;
-  int32_t level = std::max(0, controller->Store().GetInt(_prefsKey + "level", 0));
-  if (!_isLevelInfinity) level = std::min(level, maxLevel);
-  currentLevel = level;
+  const std::string key = _prefsKey + "level";
+  const int32_t saved = Store().GetInt(key, 0);
+  const int32_t highest = _isLevelInfinity ? std::max(maxLevel, kEndlessLevelLimit) : maxLevel;
+  currentLevel = std::clamp(saved, 0, highest);
+  if (currentLevel != saved)
+    engine::Log::Error(fmt::format("Saved \"{}\" of {} is outside 0..{}; loaded as {}", key, saved, highest, currentLevel));
   // The groups must hold their shares before the current group can be told.
   LoadCurrentLevel(0);
   const GroupHandler* current = GetCurrentGroupHandler();
@@ -247,11 +259,9 @@ void GroupController::LoadSettings() {
 }
 
 void GroupController::SaveSettings() const {
-  GameController* controller = Controller();
-  if (!controller) return;
-  engine::PreferenceStore& store = controller->Store();
+  engine::PreferenceStore& store = Store();
   store.SetInt(_prefsKey + "level", currentLevel);
-  UtilityHelper::SetDouble(store, _prefsKey + "priceMultilipe", _priceMultilipe);
+  UtilityHelper::SetDouble(store, _prefsKey + "priceMultilipe", _priceMultilipe.Value());
 }
 
 void GroupController::LoadCurrentLevel(int32_t subLevels) {
@@ -259,31 +269,38 @@ void GroupController::LoadCurrentLevel(int32_t subLevels) {
     currentLevel += subLevels;
     SaveSettings();
   }
-  int32_t remaining = currentLevel;
-  const size_t count = _groups.size();
-  for (size_t i = 0; i < count; ++i) {
-    GroupHandler* group = _groups[i].Get();
-    if (!group) continue;
-    const bool last = i + 1 == count;
-    const int32_t share = last ? std::max(remaining, 0) : std::clamp(remaining, 0, group->maxLevel);
-    remaining -= share;
-    group->LoadCurrentLevel(share);
+  // Each group in order takes up to its maximum; what is left (an endless line past its
+  // maximum) goes to the first group, as purchases past the maximum do (the current group is
+  // then the first), so a restart never moves levels past that group's locks.
+  std::vector<int32_t> shares(_groups.size(), 0);
+  int32_t remaining = std::max(currentLevel, 0);
+  for (size_t i = 0; i < _groups.size(); ++i) {
+    if (const GroupHandler* group = _groups[i].Get()) {
+      shares[i] = std::clamp(remaining, 0, group->maxLevel);
+      remaining -= shares[i];
+    }
   }
+  for (size_t i = 0; i < _groups.size() && remaining > 0; ++i) {
+    if (_groups[i]) {
+      shares[i] += remaining;
+      remaining = 0;
+    }
+  }
+  for (size_t i = 0; i < _groups.size(); ++i)
+    if (GroupHandler* group = _groups[i].Get()) group->LoadCurrentLevel(shares[i]);
 }
 
 void GroupController::GetPriceMultilipe() {
-  GameController* controller = Controller();
+  const GameController* controller = Controller();
   if (!controller) return;
-  const engine::PreferenceStore& store = controller->Store();
-  const double saved = UtilityHelper::GetDouble(store, _prefsKey + "priceMultilipe", 0.0);
-  const bool sameVersion = store.GetString(PropertiesKeys::VersionID, "0") == engine::Device::AppVersion();
-  _priceMultilipe = saved > 0.0 && std::isfinite(saved) && sameVersion ? saved
-                                               : kLineTermFactor * controller->GetProductionCoinsPerSecond(true);
+  _priceMultilipe.Load(Store(), _prefsKey + "priceMultilipe",
+                       kLineTermFactor * controller->GetProductionCoinsPerSecond(true));
 }
 
 void GroupController::UpdatePriceMultilipe() {
-  if (GameController* controller = Controller())
-    _priceMultilipe = kLineTermFactor * controller->GetProductionCoinsPerSecond(true);
+  if (const GameController* controller = Controller())
+    _priceMultilipe.Take(Store(), _prefsKey + "priceMultilipe",
+                         kLineTermFactor * controller->GetProductionCoinsPerSecond(true));
   SaveSettings();
 }
 

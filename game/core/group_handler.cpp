@@ -108,17 +108,19 @@ std::string GroupHandler::AutoCollectKey() const {
 }
 
 void GroupHandler::LoadSavedKeys() {
-  GameController* controller = Controller();
-  if (!controller) return;
-  const engine::PreferenceStore& store = controller->Store();
-  collectionSpeedLevel = std::max(0, store.GetInt(SpeedLevelKey(), 0));
+  const engine::PreferenceStore& store = UtilityHelper::SaveStore(GetWorld());
+  const std::string key = SpeedLevelKey();
+  const int32_t saved = store.GetInt(key, 0);
+  const int32_t highest = std::max(collectionSpeedMaxLevel, 0);
+  collectionSpeedLevel = std::clamp(saved, 0, highest);
+  if (collectionSpeedLevel != saved)
+    engine::Log::Error(fmt::format("Saved \"{}\" of {} is outside 0..{}; loaded as {}", key, saved, highest,
+                                   collectionSpeedLevel));
   autoAutoCollect = UtilityHelper::GetBool(store, AutoCollectKey(), false);
 }
 
 void GroupHandler::SaveSettings() const {
-  GameController* controller = Controller();
-  if (!controller) return;
-  engine::PreferenceStore& store = controller->Store();
+  engine::PreferenceStore& store = UtilityHelper::SaveStore(GetWorld());
   store.SetInt(SpeedLevelKey(), collectionSpeedLevel);
   UtilityHelper::SetBool(store, AutoCollectKey(), autoAutoCollect);
 }
@@ -199,6 +201,8 @@ bool GroupHandler::IsGroupFullUpdate() const {
   const GroupController* line = groupController.Get();
   if (!line) return currentLevel >= maxLevel;
   if (line->currentLevel < line->maxLevel) return currentLevel >= maxLevel;
+  // At or past the line's maximum an endless line's groups all take more, so purchases go to
+  // its first group, where the load puts the surplus too (GroupController::LoadCurrentLevel).
   return !line->_isLevelInfinity;
 }
 

@@ -13,7 +13,8 @@
 // Saved keys (integers; L = the location suffix, nothing for location 1):
 //   _prefsKey + "collectionSpeedLevel" + L   (default 0)
 //   _prefsKey + "autoCollect" + L            (1 or 0, true only for 1; default 0)
-// Read at creation; written when the application loses focus, at quit, after each speed or
+// Read at creation (a speed level outside 0..collectionSpeedMaxLevel is clamped, with a log
+// line naming the key); written when the application loses focus, at quit, after each speed or
 // automatic-collection purchase and after each level-up.
 //
 // Authored fields (scene file): "_prefsKey", "maxLevel", "_useInTutorial", "autoCollect",

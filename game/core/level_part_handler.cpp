@@ -62,6 +62,8 @@ GameController* LevelPartHandler::Controller() const {
   return GameController::Instance();
 }
 
+engine::PreferenceStore& LevelPartHandler::Store() const { return UtilityHelper::SaveStore(GetWorld()); }
+
 std::string LevelPartHandler::LevelKey() const { return _prefsKey + "level"; }
 std::string LevelPartHandler::PriceKey() const { return _prefsKey + "priceMultilipe"; }
 
@@ -75,15 +77,16 @@ void LevelPartHandler::OnCreate() {
 }
 
 void LevelPartHandler::OnFocus(bool focused) {
-  if (!focused) SaveLevel(false);
+  if (!focused) SaveLevel();
 }
 
-void LevelPartHandler::OnQuit() { SaveLevel(false); }
+void LevelPartHandler::OnQuit() { SaveLevel(); }
 
 // ---- prices, income, locks -----------------------------------------------------------------
 
 double LevelPartHandler::GetCurrentPrice() const {
-  return ScaledByLevel(groupSettings->_baseCost, currentLevel, groupSettings->_costMultilipe) + _priceMultilipe;
+  return ScaledByLevel(groupSettings->_baseCost, currentLevel, groupSettings->_costMultilipe) +
+         _priceMultilipe.Value();
 }
 
 float LevelPartHandler::GetCurrentCurrency() const {
@@ -103,14 +106,16 @@ std::string LevelPartHandler::LevelRequirements() const {
   return group ? group->LevelRequirements(0) : std::string();
 }
 
-int32_t LevelPartHandler::GetGroupState() {
-  if (isLevelLocked()) {
-    _changeToOpen = true;
-    return currentLevel > 0 ? 4 : 0;
-  }
-  if (_changeToOpen && _priceMultilipe == 0.0) UpdatePriceMultilipe();
-  if (currentLevel <= 0) return 1;
-  return currentLevel < maxLevel ? 2 : 3;
+int32_t LevelPartHandler::GetGroupState() const {
+  return UpgradeState(isLevelLocked(), currentLevel, maxLevel, /*endless=*/false);
+}
+
+void LevelPartHandler::NoteLock() {
+  if (_priceMultilipe.OpenedWithoutTerm(isLevelLocked())) UpdatePriceMultilipe();
+}
+
+void LevelPartHandler::BoundPriceTerm(double bestRate) {
+  _priceMultilipe.Bound(Store(), PriceKey(), kPartTermFactor * bestRate, kPartTermFactor * bestRate);
 }
 
 GroupInfo LevelPartHandler::GetGroupInfo() const {
@@ -118,20 +123,15 @@ GroupInfo LevelPartHandler::GetGroupInfo() const {
 }
 
 void LevelPartHandler::GetPriceMultilipe() {
-  GameController* controller = Controller();
+  const GameController* controller = Controller();
   if (!controller) return;
-  const engine::PreferenceStore& store = controller->Store();
-  const double saved = UtilityHelper::GetDouble(store, PriceKey(), 0.0);
-  const bool sameVersion = store.GetString(PropertiesKeys::VersionID, "0") == engine::Device::AppVersion();
-  _priceMultilipe = saved > 0.0 && std::isfinite(saved) && sameVersion ? saved
-                                               : kStartTermFactor * controller->GetProductionCoinsPerSecond(true);
+  _priceMultilipe.Load(Store(), PriceKey(), kStartTermFactor * controller->GetProductionCoinsPerSecond(true));
 }
 
 void LevelPartHandler::UpdatePriceMultilipe() {
-  GameController* controller = Controller();
+  const GameController* controller = Controller();
   if (!controller) return;
-  _priceMultilipe = kPartTermFactor * controller->GetProductionCoinsPerSecond(true);
-  UtilityHelper::SetDouble(controller->Store(), PriceKey(), _priceMultilipe);
+  _priceMultilipe.Take(Store(), PriceKey(), kPartTermFactor * controller->GetProductionCoinsPerSecond(true));
 }
 
 // ---- saved level ---------------------------------------------------------------------------
@@ -139,7 +139,11 @@ void LevelPartHandler::UpdatePriceMultilipe() {
 void LevelPartHandler::LoadSettings() {
   GameController* controller = Controller();
   if (!controller) return;
-  currentLevel = std::clamp(controller->Store().GetInt(LevelKey(), 0), 0, maxLevel);
+  const int32_t saved = Store().GetInt(LevelKey(), 0);
+  currentLevel = std::clamp(saved, 0, maxLevel);
+  if (currentLevel != saved)
+    engine::Log::Error(fmt::format("Saved \"{}\" of {} is outside 0..{}; loaded as {}", LevelKey(), saved, maxLevel,
+                                   currentLevel));
   _currency = groupSettings->_currency;
   if (currentLevel > 0) {
     controller->globalCostMultiliper += _globalCostMultiliper;
@@ -149,13 +153,7 @@ void LevelPartHandler::LoadSettings() {
   }
 }
 
-void LevelPartHandler::SaveLevel(bool flush) const {
-  GameController* controller = Controller();
-  if (!controller) return;
-  engine::PreferenceStore& store = controller->Store();
-  store.SetInt(LevelKey(), currentLevel);
-  if (flush) store.Flush();
-}
+void LevelPartHandler::SaveLevel() const { Store().SetInt(LevelKey(), currentLevel); }
 
 void LevelPartHandler::LoadCurrentLevel() {
   engine::SceneObject* land = levelPart.Get();
@@ -201,7 +199,7 @@ engine::Routine LevelPartHandler::LevelUpRoutine(bool useCam, bool useZoom, int3
   if (newLevel > maxLevel || addedLevel <= 0 || !controller) co_return;
 
   currentLevel = newLevel;
-  SaveLevel(true);
+  SaveLevel();
   const bool opened = oldLevel <= 0 && currentLevel > 0;
   if (opened) controller->globalCostMultiliper += _globalCostMultiliper;
 

@@ -1,9 +1,10 @@
 // level_part_handler.h - a level part: a piece of the island's land, shown once first bought,
 // that raises the income a little with each level up to a fixed maximum.
 //
-//   price   = _baseCost * level^_costMultilipe (or _baseCost at level 0) + _priceMultilipe,
-//             where the additive term is 240 times the best income rate, taken again at every
-//             level-up (3 times at a start, when no term of this version was saved)
+//   price   = _baseCost * level^_costMultilipe (or _baseCost at level 0) + the additive
+//             term (price_term.h): 240 times the best income rate, taken again at every
+//             level-up and when the part opens (3 times at a start without a saved term of
+//             this version)
 //   income  = _currency * level^_currencyMultilipe (or _currency), added to the coins per
 //             second once the part is open; opening also adds _globalCostMultiliper to the
 //             game controller's globalCostMultiliper, which makes every line dearer
@@ -11,9 +12,10 @@
 // The part is locked at level 0 while its group (_groupHandler) is locked at level 0.
 //
 // Saved keys (no location suffix: the prefix is unique across locations):
-//   _prefsKey + "level"            integer, default 0; after every level-up (with a flush),
-//                                  when the application loses focus, at quit
-//   _prefsKey + "priceMultilipe"   double as round-trip text; when the term is recomputed
+//   _prefsKey + "level"            integer, default 0; after every level-up, when the
+//                                  application loses focus, at quit (committed with the frame)
+//   _prefsKey + "priceMultilipe"   double as round-trip text; when the term is taken
+// A saved level outside [0, maxLevel] is clamped at load, with a log line naming the key.
 //
 // Authored fields: "groupSettings", "_prefsKey", "_globalCostMultiliper", "maxLevel",
 // "changeCamBounds", "horizontalBounds" and "verticalBounds" ([min, max] each),
@@ -30,10 +32,12 @@
 #include "engine/object/component.h"
 #include "engine/object/handle.h"
 #include "game/core/group_settings.h"
+#include "game/core/price_term.h"
 
 namespace engine {
+class PreferenceStore;
 class TouchCamera;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -69,15 +73,20 @@ class LevelPartHandler : public engine::Component {
   bool CanGetNextLevel() const;
   bool isLevelLocked() const;
   std::string LevelRequirements() const;
-  // State code (see group_controller.h). Finding the part open after it was seen locked gives
-  // it its additive term.
-  int32_t GetGroupState();
+  // State code (UpgradeState in price_term.h).
+  int32_t GetGroupState() const;
   GroupInfo GetGroupInfo() const;
-  double PriceMultilipe() const { return _priceMultilipe; }
+  double PriceMultilipe() const { return _priceMultilipe.Value(); }
 
+  // The saved term, else 3 times the best income rate.
   void GetPriceMultilipe();
   // 240 times the best income rate; saved at once.
   void UpdatePriceMultilipe();
+  // The lock watch (the game controller calls it after level changes): a part seen locked
+  // that is open now takes its term.
+  void NoteLock();
+  // A term above 240 times `bestRate` (a damaged save) is taken again.
+  void BoundPriceTerm(double bestRate);
 
   // The level-up routine; its first step runs now, the land appears 0.75 s later and only
   // then are purchases allowed again (the controller's canUpdate). A step past maxLevel does
@@ -89,7 +98,7 @@ class LevelPartHandler : public engine::Component {
   void UpdateIslandScale();
 
   void LoadSettings();
-  void SaveLevel(bool flush) const;
+  void SaveLevel() const;
 
   void Load(engine::Fields& fields) override;
 
@@ -100,6 +109,7 @@ class LevelPartHandler : public engine::Component {
 
  private:
   GameController* Controller() const;
+  engine::PreferenceStore& Store() const;
   engine::Routine LevelUpRoutine(bool useCam, bool useZoom, int32_t addedLevel, bool changeCamBoundsQicly);
   engine::Routine IslandScaleRoutine();
   void LoadCurrentLevel();
@@ -108,9 +118,8 @@ class LevelPartHandler : public engine::Component {
   std::string PriceKey() const;
 
   double _price = 0.0;          // last price without the additive term; not read by the game
-  double _priceMultilipe = 0.0; // additive price term
+  PriceTerm _priceMultilipe;    // additive price term
   float _currency = 0.0f;       // income rate last added to the coins per second
-  bool _changeToOpen = false;   // seen locked: the first open state gives the additive term
 };
 
 }  // namespace game

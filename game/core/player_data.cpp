@@ -53,6 +53,15 @@ bool ParseCount(const std::string& text, int32_t& out) {
   return true;
 }
 
+// A saved count (tickets, diamonds): never below 0. Only a damaged save holds a negative one;
+// loaded as it is, it would be a debt no purchase could ever pass.
+int32_t LoadCount(const engine::PreferenceStore& store, std::string_view key) {
+  const int32_t saved = store.GetInt(key, 0);
+  if (saved >= 0) return saved;
+  engine::Log::Error(fmt::format("PlayerData: saved \"{}\" of {} is below 0; loaded as 0", key, saved));
+  return 0;
+}
+
 }  // namespace
 
 // ---- instance and set-up -------------------------------------------------------------------
@@ -136,18 +145,19 @@ void PlayerData::LoadWallet() {
   engine::PreferenceStore* store = WritableStore();
   if (!store) return;
   for (size_t i = 0; i < _locationItems.size(); ++i) {
-    double coins = UtilityHelper::GetDouble(*store, CoinKey(_locationItems[i]), 0.0);
+    const std::string key = CoinKey(_locationItems[i]);
+    double coins = UtilityHelper::GetDouble(*store, key, 0.0);
     if (!std::isfinite(coins) || coins < 0.0) {
       // Only a damaged save holds these; a wallet must never start poisoned.
-      engine::Log::Error(fmt::format("PlayerData: saved coins \"{}\" of location {} are not a usable amount; using 0",
-                                     UtilityHelper::DoubleToString(coins), _locationItems[i].sceneBuildIndex));
+      engine::Log::Error(fmt::format("PlayerData: saved \"{}\" of {} is not a usable amount; using 0", key,
+                                     UtilityHelper::DoubleToString(coins)));
       coins = 0.0;
     }
     _playerCoins[i] = coins;
-    _ticketsCount[i] = store->GetInt(TicketKey(_locationItems[i]), 0);
+    _ticketsCount[i] = LoadCount(*store, TicketKey(_locationItems[i]));
   }
-  _noAdTicketsCount = store->GetInt(PropertiesKeys::PlayerNoAdTicketsCount, 0);
-  _playerDiamonds = store->GetInt(PropertiesKeys::PlayerDiamondsCount, 0);
+  _noAdTicketsCount = LoadCount(*store, PropertiesKeys::PlayerNoAdTicketsCount);
+  _playerDiamonds = LoadCount(*store, PropertiesKeys::PlayerDiamondsCount);
   _useSimpleAd = UtilityHelper::GetBool(*store, PropertiesKeys::PlayerForcedAd, true);
 }
 
@@ -244,7 +254,6 @@ void PlayerData::SaveAll() {
   UtilityHelper::SetBool(*store, PropertiesKeys::PlayerForcedAd, _useSimpleAd);
   store->SetInt(PropertiesKeys::PlayerDiamondsCount, _playerDiamonds);
   store->SetInt(PropertiesKeys::PlayerNoAdTicketsCount, _noAdTicketsCount);
-  store->Flush();
 }
 
 // ---- snapshot ------------------------------------------------------------------------------

@@ -24,7 +24,10 @@
 //   "useSimpleAd"                     1/0 (default 1)             written by every full save
 //   "promocodes.usedlist"             "id-id-...-"                written when a code is used
 // A full save writes, for each location in list order, its coins and tickets; then
-// "useSimpleAd", "player_diamonds", "player.noadtickets"; then flushes the store.
+// "useSimpleAd", "player_diamonds", "player.noadtickets". Nothing here flushes: the frame's
+// end commits every write of the frame together (and focus loss and quit commit too).
+// Loading resets a saved amount that can't be right (coins not finite or below 0, a count
+// below 0) to 0, with a log line naming the key.
 //
 // Guarded operations refuse silently (no log) when spending more than is held: coins,
 // tickets, no-ad tickets and diamonds never go below zero. Amounts that can't be trusted
@@ -114,7 +117,7 @@ class PlayerData : public engine::Component {
   // Records a used promo code and stores the whole list. Empty ids and ids holding "-" (the
   // list's separator, which would split them on reading) are refused with an error line.
   void SetPromoCode(std::string_view id);
-  // Writes everything (see the top of this file) and flushes.
+  // Writes everything (see the top of this file); committed with the frame.
   void SaveAll();
 
   // ---- snapshot ----

@@ -15,6 +15,14 @@
 
 namespace game {
 
+// ---- the save store ------------------------------------------------------------------------
+
+engine::PreferenceStore& UtilityHelper::SaveStore(engine::World& world) {
+  if (auto* store = world.FindService<engine::PreferenceStore>()) return *store;
+  engine::Log::Error("No save store; progress is kept in memory only and is not being saved");
+  return *world.SetService(engine::MakeMemoryPreferenceStore());
+}
+
 // ---- doubles and booleans ------------------------------------------------------------------
 
 std::string UtilityHelper::DoubleToString(double value) {

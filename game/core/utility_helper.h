@@ -19,6 +19,7 @@
 namespace engine {
 class PreferenceStore;
 class SceneObject;
+class World;
 }  // namespace engine
 
 namespace game {
@@ -27,6 +28,12 @@ class UtilityHelper {
  public:
   // The game is laid out for a phone everywhere (touch controls, portrait canvas).
   static constexpr bool isMobile = true;
+
+  // ---- the save store ----
+  // The one road from game code to the save: the world's PreferenceStore service. A world
+  // without one (a tool, a test that gave none) gets a store in memory as its service, said
+  // once in the log, so play goes on unsaved instead of failing.
+  static engine::PreferenceStore& SaveStore(engine::World& world);
 
   // ---- doubles and booleans in the store ----
   static void SetDouble(engine::PreferenceStore& store, std::string_view key, double value);

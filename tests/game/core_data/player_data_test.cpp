@@ -154,7 +154,7 @@ TEST_F(WalletTest, EverythingSurvivesARestart) {
   EXPECT_EQ(store.GetString(PlayerData::PromoCodesKey, ""), "SPRING-ISLAND7-");
 }
 
-TEST_F(WalletTest, FullSaveWritesInItsFixedOrderThenFlushes) {
+TEST_F(WalletTest, FullSaveWritesInItsFixedOrderAndLeavesTheCommitToTheFrame) {
   auto wallet = Start();
   wallet->UpdateCoins(1);  // written at once, no flush
   EXPECT_EQ(store.writes, (std::vector<std::string>{"player_coins"}));
@@ -162,8 +162,27 @@ TEST_F(WalletTest, FullSaveWritesInItsFixedOrderThenFlushes) {
   wallet->UpdateDiamonds(1);
   EXPECT_EQ(store.writes, (std::vector<std::string>{"player_coins", "tickets_count1", "player_coins2",
                                                     "tickets_count2", "player_coins3", "tickets_count3",
-                                                    "useSimpleAd", "player_diamonds", "player.noadtickets",
-                                                    "<flush>"}));
+                                                    "useSimpleAd", "player_diamonds", "player.noadtickets"}))
+      << "no flush in the middle of a frame: the frame's end commits it with everything else";
+}
+
+TEST_F(WalletTest, NegativeSavedCountsLoadAsZeroNamingTheKey) {
+  const char* keys[] = {"tickets_count1", "tickets_count3", "player_diamonds", "player.noadtickets"};
+  for (const char* key : keys) store.SetInt(key, std::numeric_limits<int32_t>::min());
+  store.SetInt("tickets_count2", -1);
+  engine::LogCapture log;
+  auto wallet = Start();
+  EXPECT_EQ(wallet->GetTickets(0), 0);
+  EXPECT_EQ(wallet->GetTickets(1), 0);
+  EXPECT_EQ(wallet->GetTickets(2), 0);
+  EXPECT_EQ(wallet->playerDiamonds(), 0);
+  EXPECT_EQ(wallet->noAdTicketsCount(), 0);
+  for (const char* key : keys) EXPECT_TRUE(log.Contains(std::string("\"") + key + "\"")) << key;
+  EXPECT_TRUE(log.Contains("\"tickets_count2\""));
+  // Back at 0 the wallet works as for a new player: a gain and a spend both pass.
+  wallet->UpdateDiamonds(5);
+  wallet->UpdateDiamonds(-5);
+  EXPECT_EQ(wallet->playerDiamonds(), 0);
 }
 
 TEST_F(WalletTest, StoredFlagOfTwoReadsAsNoTimedAds) {

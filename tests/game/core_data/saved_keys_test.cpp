@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/log/log.h"
+#include "engine/object/world.h"
 #include "engine/prefs/preference_store.h"
 #include "game/core/properties_keys.h"
 #include "game/core/utility_helper.h"
@@ -46,6 +47,21 @@ TEST(SavedKeys, KeyNamesAreTheSaveFormat) {
   EXPECT_EQ(PropertiesKeys::VersionID, "uq.game.versionid");
   EXPECT_EQ(PropertiesKeys::CurrentRandomTaskType, "random_random_taskid");
   EXPECT_EQ(PropertiesKeys::AcceptTermsOfService, "accept_termsofservice");
+}
+
+TEST(SaveStore, IsTheWorldsServiceElseOneMemoryStoreSaidOnce) {
+  engine::World withStore;
+  engine::PreferenceStore* service = withStore.SetService(engine::MakeMemoryPreferenceStore());
+  EXPECT_EQ(&UtilityHelper::SaveStore(withStore), service);
+
+  engine::World without;
+  engine::LogCapture log;
+  engine::PreferenceStore& first = UtilityHelper::SaveStore(without);
+  first.SetInt("player_diamonds", 4);
+  engine::PreferenceStore& again = UtilityHelper::SaveStore(without);
+  EXPECT_EQ(&again, &first) << "every component of the world plays on the same store";
+  EXPECT_EQ(again.GetInt("player_diamonds", 0), 4);
+  EXPECT_EQ(log.Count("not being saved"), 1u);
 }
 
 TEST(ValueEncodings, DoublesRoundTripExactly) {

@@ -80,16 +80,44 @@ TEST_F(ControllerTest, DoubleMoneyPaysTwiceAndShowsTheDoubledRate) {
   EXPECT_DOUBLE_EQ(w.Wallet()->GetCurrentCoins(), 40.0) << "once a second";
 }
 
-TEST_F(ControllerTest, TheBestIncomeRateNeverFallsAndIsStored) {
+TEST_F(ControllerTest, TheIncomeRateTrailsTheIncomeAndItsBestNeverFalls) {
   LoadWith({});
-  w.world.Step(9.0);  // t = 9
-  game->UpdateCoins(90.0, true);
-  game->UpdateCoins(1000.0, false);  // not production
-  EXPECT_DOUBLE_EQ(game->GetProductionCoinsPerSecond(true), 10.0);
-  w.Run(10.0);  // the average halves
-  EXPECT_NEAR(game->GetProductionCoinsPerSecond(false), 90.0 / 19.0, 0.01);
-  EXPECT_DOUBLE_EQ(game->GetProductionCoinsPerSecond(true), 10.0);
-  EXPECT_DOUBLE_EQ(game::UtilityHelper::GetDouble(w.Store(), "player_production_cache"), 10.0);
+  w.Run(300.0);  // five idle minutes first
+  game->UpdateCoinsPerSeccond(10.0);
+  w.Run(1800.0);
+  // 10 coins a second (paid every 61 frames) for three windows: the rate has followed (an
+  // average since start would still read 14% low for the idle minutes).
+  EXPECT_NEAR(game->GetProductionCoinsPerSecond(false), 10.0 * 60.0 / 61.0, 0.4);
+  const double risen = game->GetProductionCoinsPerSecond(true);
+  EXPECT_GE(risen, game->GetProductionCoinsPerSecond(false));
+  game->UpdateCoins(1.0e6, false);  // not production
+  game->UpdateCoinsPerSeccond(-10.0);
+  w.Run(600.0);  // one window without income
+  const double best = game->GetProductionCoinsPerSecond(true);
+  EXPECT_LT(game->GetProductionCoinsPerSecond(false), 0.5 * best) << "the rate trails off";
+  EXPECT_NEAR(best, risen, 0.01 * risen);
+  w.Run(60.0);
+  EXPECT_DOUBLE_EQ(game->GetProductionCoinsPerSecond(true), best) << "the best stays";
+  EXPECT_DOUBLE_EQ(game::UtilityHelper::GetDouble(w.Store(), "player_production_cache"), best);
+}
+
+TEST_F(ControllerTest, ARestartContinuesTheIncomeRate) {
+  LoadWith({});
+  game->UpdateCoinsPerSeccond(10.0);
+  w.Run(200.0);
+  game->UpdateCoinsPerSeccond(-10.0);
+  w.Run(100.0);
+  const double rate = game->GetProductionCoinsPerSecond(false);
+  const double best = game->GetProductionCoinsPerSecond(true);
+
+  test::EconomyWorld again;
+  for (const char* key : {"player_production_cache", "player_income_average", "player_income_seconds"})
+    again.Store().SetString(key, w.Store().GetString(key));
+  json objects = json::array({test::Controller({})});
+  ASSERT_TRUE(again.Load(objects.dump()));
+  // However long ago this app started, the rate reads as it did before the restart.
+  EXPECT_NEAR(again.Game()->GetProductionCoinsPerSecond(false), rate, 1e-9 * rate);
+  EXPECT_DOUBLE_EQ(again.Game()->GetProductionCoinsPerSecond(true), best);
 }
 
 TEST_F(ControllerTest, ATapPaysTheTapRewardAsProduction) {
@@ -98,6 +126,7 @@ TEST_F(ControllerTest, ATapPaysTheTapRewardAsProduction) {
   game->RewardedClick();
   EXPECT_DOUBLE_EQ(w.Wallet()->GetCurrentCoins(), 3.0);
   EXPECT_EQ(hud->Count("PopupAdd 3"), 1);
+  w.Run(1.1);  // the next income sample
   EXPECT_GT(game->GetProductionCoinsPerSecond(true), 0.0);
 }
 

@@ -93,8 +93,9 @@ class RecordingHud : public engine::Component, public game::GameUIOperations {
 
 class EconomyWorld {
  public:
-  EconomyWorld() {
-    store_ = world.SetService(engine::MakeMemoryPreferenceStore());
+  // `store`: the save store to play on (a recording one, say); a fresh memory store when null.
+  explicit EconomyWorld(std::unique_ptr<engine::PreferenceStore> store = nullptr) {
+    store_ = world.SetService(store ? std::move(store) : engine::MakeMemoryPreferenceStore());
     registry_ = world.SetService(std::make_unique<engine::ComponentRegistry>());
     game::RegisterGameComponents(*registry_);
     engine::RegisterMotionComponents(*registry_);

@@ -125,7 +125,7 @@ TEST_P(Spread, FillsTheGroupsInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Spread,
-    ::testing::Values(SpreadCase{"an endless line's surplus goes to its last group", true, 57, {10, 10, 37}, 57},
+    ::testing::Values(SpreadCase{"an endless line's surplus goes to its first group, as purchases do", true, 57, {37, 10, 10}, 57},
                       SpreadCase{"a partial level", true, 14, {10, 4, 0}, 14},
                       SpreadCase{"a finite line is clamped to its maximum", false, 57, {10, 10, 10}, 30},
                       SpreadCase{"a negative saved level reads as 0", true, -3, {0, 0, 0}, 0}));

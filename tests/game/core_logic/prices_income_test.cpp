@@ -101,6 +101,31 @@ TEST(LineIncome, ARestartDoesNotCountTheIncomeTwice) {
   EXPECT_NEAR(w.Game()->playerCoinsPerSeccond(), lineAt5 + partAt3, 1e-3);
 }
 
+// Price and income have exponents of their own; the other fixtures give both the same one, so
+// here they differ: income worked out with the cost exponent (or price with the income one)
+// shows.
+TEST(IncomeAndPrice, EachFollowsItsOwnExponent) {
+  const json settings = {{"_baseCost", 100}, {"_costMultilipe", 1.1}, {"_currency", 10}, {"_currencyMultilipe", 1.6}};
+  test::EconomyWorld w;
+  w.Store().SetInt("t.env.level", 4);
+  w.Store().SetInt("t.part.level", 3);
+  ASSERT_TRUE(w.Load(json::array({test::Controller({{"enviromentHandlers", {"env"}}, {"LevelParts", {"part"}}}),
+                                  test::Line("env", LevelItemType::Enviroment, {10}, settings),
+                                  test::Part("part", 5, settings)})
+                         .dump()));
+  auto* line = w.Get<game::GroupController>("env");
+  auto* part = w.Get<game::LevelPartHandler>("part");
+  EXPECT_NEAR(line->GetCurrentCurrency(), 10.0 * std::pow(4.0f, 1.6f), 1e-3);
+  EXPECT_NEAR(part->GetCurrentCurrency(), 10.0 * std::pow(3.0f, 1.6f), 1e-3);
+  EXPECT_NEAR(line->GetCurrentPrice() - line->PriceMultilipe(), 100.0 * std::pow(4.0f, 1.1f), 1e-3);
+  EXPECT_NEAR(part->GetCurrentPrice() - part->PriceMultilipe(), 100.0 * std::pow(3.0f, 1.1f), 1e-3);
+  EXPECT_NEAR(w.Game()->playerCoinsPerSeccond(), 10.0 * std::pow(4.0f, 1.6f) + 10.0 * std::pow(3.0f, 1.6f), 1e-3)
+      << "what the loaded levels add to the coins per second";
+  line->UpdateLevel(false, false, 1);
+  EXPECT_NEAR(w.Game()->playerCoinsPerSeccond(), 10.0 * std::pow(5.0f, 1.6f) + 10.0 * std::pow(3.0f, 1.6f), 1e-3)
+      << "and what a level-up adds";
+}
+
 TEST(LineIncome, HandCollectedLinesPayPerCollectionAndAddNothingPerSecond) {
   test::EconomyWorld w;
   w.Store().SetInt("t.fish.level", 12);
