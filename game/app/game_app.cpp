@@ -63,7 +63,7 @@ bool GameApp::Start() {
   // Amounts are written the way the player's locale writes numbers, from the first label on.
   const engine::NumberMarks marks = device_->NumberSeparators();
   SetNumberFormat({.groupSeparator = marks.group, .decimalSeparator = marks.decimal});
-  auto* http = world.SetService<engine::HttpClient>(options_.makeHttpClient ? options_.makeHttpClient()
+  auto* http = world.SetService<engine::HttpClient>(options_.makeHttpClient ? options_.makeHttpClient(world)
                                                                             : engine::MakePlatformHttpClient());
   world.AddFrameHook(engine::FrameStage::EarlyFrame, [http] { http->Poll(); });
 
