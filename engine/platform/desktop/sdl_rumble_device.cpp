@@ -41,7 +41,8 @@ std::unique_ptr<RumbleDevice> OpenPlatformRumbleDevice() {
   bool started = false;
   if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-      Log::Info(fmt::format("Haptics: no game controller support ({}); patterns are only recorded", SDL_GetError()));
+      Log::Info(fmt::format("Haptics: no game controller support ({}); patterns are only recorded",
+                            SDL_GetError()));
       return nullptr;
     }
     started = true;
