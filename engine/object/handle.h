@@ -1,5 +1,5 @@
-// handle.h - the weak handles now live in engine/core (time/ uses them too); this keeps the
-// old include working for code that reaches them through object/.
+// handle.h - the weak handles live in engine/core/handle.h, where time/ reaches them without
+// including object/; this name keeps working for code that knows them as part of object/.
 #pragma once
 
 #include "engine/core/handle.h"

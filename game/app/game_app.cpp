@@ -58,14 +58,15 @@ bool GameApp::Start() {
   prefs_ = world.SetService(std::move(store));
   world.AddFrameHook(engine::FrameStage::EndOfFrame, [this] { prefs_->CommitFrame(); });
 
-  std::unique_ptr<engine::Device> device =
-      options_.makeDevice ? options_.makeDevice() : engine::MakePlatformDevice(options_.saveDir);
+  std::unique_ptr<engine::Device> device = options_.makeDevice ? options_.makeDevice() : nullptr;
+  if (!device) device = engine::MakePlatformDevice(options_.saveDir);
   device_ = world.SetService(std::move(device));
   // Amounts are written the way the player's locale writes numbers, from the first label on.
   const engine::NumberMarks marks = device_->NumberSeparators();
   SetNumberFormat({.groupSeparator = marks.group, .decimalSeparator = marks.decimal});
   std::unique_ptr<engine::HttpClient> httpClient =
-      options_.makeHttpClient ? options_.makeHttpClient(world) : engine::MakePlatformHttpClient();
+      options_.makeHttpClient ? options_.makeHttpClient(world) : nullptr;
+  if (!httpClient) httpClient = engine::MakePlatformHttpClient();
   engine::HttpClient* http = world.SetService(std::move(httpClient));
   world.AddFrameHook(engine::FrameStage::EarlyFrame, [http] { http->Poll(); });
 

@@ -35,8 +35,8 @@ struct GameAppOptions {
   std::string startScene;            // empty: the first scene of the build list
   bool sound = false;                // open the sound device (the window); headless runs are silent
   bool hapticDevice = false;         // look for a rumble device (the window)
-  // The device and HTTP services; empty: the platform's own. Tests hand in scripted ones (the
-  // world is given so an HTTP script can run on its clock).
+  // The device and HTTP services; empty (or giving null): the platform's own. Tests hand in
+  // scripted ones (the world is given so an HTTP script can run on its clock).
   std::function<std::unique_ptr<engine::Device>()> makeDevice;
   std::function<std::unique_ptr<engine::HttpClient>(engine::World&)> makeHttpClient;
 };
