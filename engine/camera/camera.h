@@ -6,14 +6,10 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/ray.h"
 #include "engine/object/component.h"
 
 namespace engine {
-
-struct Ray {
-  glm::vec3 origin{0.0f};
-  glm::vec3 direction{0.0f, 0.0f, 1.0f};  // unit length
-};
 
 class Camera : public Component {
  public:

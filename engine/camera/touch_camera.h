@@ -45,7 +45,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/camera/camera.h"
-#include "engine/camera/plane.h"
+#include "engine/core/plane.h"
 #include "engine/object/component.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/input.h"

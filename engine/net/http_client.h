@@ -1,10 +1,14 @@
 // http_client.h - asynchronous HTTP requests, answered on the main thread.
 //
+// HttpClient is the small interface each platform answers: CurlHttpClient
+// (engine/platform/desktop/) on a desktop, ScriptedHttpClient (engine/net/) in tests, where
+// the test picks every answer, failure and delay. The rules below hold for all of them.
+//
 // The client never blocks the frame. Get() and Post() only queue a request and hand back its id;
 // the frame loop calls Poll() once per frame, which moves every transfer forward without waiting
 // and then calls the callbacks of the requests that finished, on the thread that called Poll():
 //
-//   engine::HttpClient http;
+//   engine::HttpClient& http = *world.FindService<engine::HttpClient>();
 //   http.Get("https://example.com/offers.json", 10.0, [](const engine::HttpResponse& response) {
 //     nlohmann::json offers;
 //     if (!engine::ParseJsonBody(response, offers)) return;  // already logged
@@ -24,7 +28,7 @@
 //
 // One client is used from one thread (the main one); it has no locks.
 //
-// Transfers: http and https only (also for redirects, at most kMaxRedirects of them); https
+// Desktop transfers: http and https only (also for redirects, at most kMaxRedirects of them); https
 // certificates and host names are verified; the user agent is "island/<version>"; an answer body
 // larger than kMaxBodyBytes fails the request rather than eating memory.
 #pragma once
@@ -63,36 +67,32 @@ class HttpClient {
   // Used when a caller passes a timeout that is not a positive number (logged).
   static constexpr double kDefaultTimeoutSeconds = 30.0;
 
-  HttpClient();
+  HttpClient() = default;
   // Cancels every request still open; no callback is called.
-  ~HttpClient();
+  virtual ~HttpClient() = default;
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
   // Queues a GET. `timeoutSeconds` bounds the whole transfer (connecting included).
   // `extraHeaders` are whole header lines, e.g. "Authorization: Bearer abc".
-  HttpRequestId Get(std::string_view url, double timeoutSeconds, HttpCallback callback,
-                    const std::vector<std::string>& extraHeaders = {});
+  virtual HttpRequestId Get(std::string_view url, double timeoutSeconds, HttpCallback callback,
+                            const std::vector<std::string>& extraHeaders = {}) = 0;
 
   // Queues a POST of `body` with the given Content-Type (e.g. "application/json").
-  HttpRequestId Post(std::string_view url, std::string body, std::string_view contentType,
-                     double timeoutSeconds, HttpCallback callback,
-                     const std::vector<std::string>& extraHeaders = {});
+  virtual HttpRequestId Post(std::string_view url, std::string body, std::string_view contentType,
+                             double timeoutSeconds, HttpCallback callback,
+                             const std::vector<std::string>& extraHeaders = {}) = 0;
 
   // Drops a request; its callback will not be called. Returns false when the id is unknown,
   // already answered or already cancelled.
-  bool Cancel(HttpRequestId id);
+  virtual bool Cancel(HttpRequestId id) = 0;
 
   // Moves all transfers forward without waiting, then answers the finished ones in the order
   // they finished. Call once per frame from the main thread.
-  void Poll();
+  virtual void Poll() = 0;
 
   // Requests queued or in flight and not yet answered.
-  size_t PendingCount() const;
-
- private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  virtual size_t PendingCount() const = 0;
 };
 
 // Parses the body of a successful response as JSON into `out`. Returns false, logs an error and

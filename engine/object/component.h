@@ -19,7 +19,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/object/handle.h"
+#include "engine/core/handle.h"
 #include "engine/time/routine.h"
 #include "engine/time/scheduler.h"
 

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "engine/object/handle.h"
+#include "engine/core/handle.h"
 #include "engine/object/world.h"
 
 namespace engine {

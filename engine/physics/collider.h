@@ -20,8 +20,8 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/camera/camera.h"
-#include "engine/camera/plane.h"
+#include "engine/core/plane.h"
+#include "engine/core/ray.h"
 #include "engine/object/component.h"
 #include "engine/signal/signal.h"
 

@@ -1,7 +1,5 @@
 #include "engine/platform/haptics.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <array>
 
@@ -41,14 +39,11 @@ const PatternEntry& Entry(HapticPattern pattern) {
     if (entry.pattern == pattern) return entry;
   return kPatterns[0];
 }
-
-Uint16 Motor(float strength) { return static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 65535.0f); }
-
 }  // namespace
 
 Haptics::~Haptics() {
   if (world_) world_->RemoveFrameHook(hook_);
-  CloseDevice();
+  if (device_) device_->Stop();
 }
 
 Haptics& Haptics::Of(World& world) {
@@ -66,44 +61,9 @@ void Haptics::AttachTo(World& world) {
 
 // ---- device --------------------------------------------------------------------------------
 
-bool Haptics::OpenDevice() {
-  if (controller_) return true;
-  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) {
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-      Log::Info(fmt::format("Haptics: no game controller support ({}); patterns are only recorded", SDL_GetError()));
-      return false;
-    }
-    startedControllers_ = true;
-  }
-  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-    if (!SDL_IsGameController(i)) continue;
-    SDL_GameController* controller = SDL_GameControllerOpen(i);
-    if (!controller) continue;
-    if (SDL_GameControllerHasRumble(controller)) {
-      controller_ = controller;
-      Log::Info(fmt::format("Haptics: rumble on \"{}\"", SDL_GameControllerName(controller)));
-      return true;
-    }
-    SDL_GameControllerClose(controller);
-  }
-  Log::Info("Haptics: no game controller with rumble; patterns are only recorded");
-  if (startedControllers_) {
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    startedControllers_ = false;
-  }
-  return false;
-}
-
-void Haptics::CloseDevice() {
-  if (controller_) {
-    SDL_GameControllerRumble(static_cast<SDL_GameController*>(controller_), 0, 0, 0);
-    SDL_GameControllerClose(static_cast<SDL_GameController*>(controller_));
-    controller_ = nullptr;
-  }
-  if (startedControllers_) {
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    startedControllers_ = false;
-  }
+void Haptics::SetDevice(std::unique_ptr<RumbleDevice> device) {
+  if (device_) device_->Stop();
+  device_ = std::move(device);
 }
 
 void Haptics::Send(const RumblePulse& pulse) {
@@ -111,10 +71,7 @@ void Haptics::Send(const RumblePulse& pulse) {
     output_(pulse);
     return;
   }
-  if (!controller_) return;
-  const Uint32 milliseconds = static_cast<Uint32>(std::max(1.0f, pulse.duration * 1000.0f));
-  SDL_GameControllerRumble(static_cast<SDL_GameController*>(controller_), Motor(pulse.low), Motor(pulse.high),
-                           milliseconds);
+  if (device_) device_->Rumble(pulse.low, pulse.high, pulse.duration);
 }
 
 // ---- patterns ------------------------------------------------------------------------------
@@ -136,7 +93,7 @@ void Haptics::SetEnabled(bool enabled) {
   enabled_ = enabled;
   if (enabled) return;
   pending_.clear();
-  if (controller_) SDL_GameControllerRumble(static_cast<SDL_GameController*>(controller_), 0, 0, 0);
+  if (device_) device_->Stop();
 }
 
 void Haptics::Play(HapticPattern pattern) {

@@ -1,7 +1,7 @@
 // haptics.h - named feedback patterns, a global on/off switch and rumble where there is one.
 //
 //   engine::Haptics& haptics = engine::Haptics::Of(world);   // steps itself with the frame
-//   haptics.OpenDevice();                                    // the app, once: look for a pad
+//   haptics.SetDevice(engine::OpenPlatformRumbleDevice());   // the app, once: a pad, if any
 //   haptics.Play(engine::HapticPattern::LightImpact);
 //   haptics.Play("Selection");
 //   haptics.SetEnabled(false);                               // the player's setting
@@ -9,7 +9,7 @@
 // A pattern is one to three rumble pulses (strengths of the low and high frequency motors in
 // 0..1, a length, and a delay from the pattern's start). While enabled, Play records the
 // pattern (Played(), for tests and the developer panel) and sends its pulses: to the output set
-// with SetOutput, else to the opened game controller (SDL rumble), else nowhere. Pulses with a
+// with SetOutput, else to the rumble device the platform opened, else nowhere. Pulses with a
 // delay go out from Step(), which the World calls once a frame with the real frame time when
 // the service was made by Of().
 //
@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -40,6 +41,15 @@ struct RumblePulse {
   float duration = 0.0f;  // seconds
 };
 
+// A motor pair to shake: a game pad's rumble on the desktop (engine/platform/desktop/).
+class RumbleDevice {
+ public:
+  virtual ~RumbleDevice() = default;
+  // Strengths in 0..1 for `seconds`; a new call replaces a running one.
+  virtual void Rumble(float low, float high, double seconds) = 0;
+  virtual void Stop() = 0;
+};
+
 class Haptics {
  public:
   using Output = std::function<void(const RumblePulse&)>;
@@ -54,10 +64,9 @@ class Haptics {
   // Steps this object at the end of every frame of the world, until it is destroyed.
   void AttachTo(World& world);
 
-  // Opens the first game controller that can rumble (starting SDL's controller support when
-  // nobody has). False when there is none, or SDL can't start it (logged as information).
-  bool OpenDevice();
-  bool HasDevice() const { return controller_ != nullptr; }
+  // Where pulses go when no output is set (null: nowhere). A device being replaced is stopped.
+  void SetDevice(std::unique_ptr<RumbleDevice> device);
+  bool HasDevice() const { return device_ != nullptr; }
   // Sends pulses here instead of to a device (empty: back to the device).
   void SetOutput(Output output) { output_ = std::move(output); }
 
@@ -85,7 +94,6 @@ class Haptics {
     RumblePulse pulse;
   };
   void Send(const RumblePulse& pulse);
-  void CloseDevice();
 
   bool enabled_ = true;
   double now_ = 0.0;
@@ -93,8 +101,7 @@ class Haptics {
   std::vector<Pending> due_;  // scratch of Step, keeps its capacity
   std::vector<HapticPattern> played_;
   Output output_;
-  void* controller_ = nullptr;  // SDL_GameController
-  bool startedControllers_ = false;  // we started SDL's controller subsystem
+  std::unique_ptr<RumbleDevice> device_;
   World* world_ = nullptr;
   uint64_t hook_ = 0;
 };

@@ -29,7 +29,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/platform/input.h"
-#include "engine/render/gl_api.h"
+#include "engine/platform/gl_api.h"
 
 namespace engine {
 

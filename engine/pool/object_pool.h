@@ -34,7 +34,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/object/handle.h"
+#include "engine/core/handle.h"
 
 namespace engine {
 

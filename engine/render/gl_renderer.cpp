@@ -615,13 +615,7 @@ bool GlRenderer::SaveScreenshot(const std::string& path) {
     Log::Error(fmt::format("Screenshot \"{}\" not written: the frame can't be drawn", path));
     return false;
   }
-  std::string error;
-  if (!WritePng(path, lastSize_.x, lastSize_.y, rgba.data(), /*bottomRowFirst=*/true, error)) {
-    Log::Error(fmt::format("Screenshot \"{}\" not written: {}", path, error));
-    return false;
-  }
-  Log::Info(fmt::format("Screenshot written to {}", path));
-  return true;
+  return WriteScreenshot(path, lastSize_.x, lastSize_.y, rgba.data(), /*bottomRowFirst=*/true);
 }
 
 }  // namespace engine

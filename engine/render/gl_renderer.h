@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "engine/camera/camera.h"
-#include "engine/object/handle.h"
-#include "engine/render/gl_api.h"
+#include "engine/core/handle.h"
+#include "engine/platform/gl_api.h"
 #include "engine/render/renderer.h"
 
 namespace engine {

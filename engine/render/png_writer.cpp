@@ -3,6 +3,10 @@
 #include <filesystem>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "engine/log/log.h"
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -44,6 +48,17 @@ bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb
     error = "the file can't be written";
     return false;
   }
+  return true;
+}
+
+bool WriteScreenshot(const std::string& path, int width, int height, const uint8_t* rgba,
+                     bool bottomRowFirst) {
+  std::string error;
+  if (!WritePng(path, width, height, rgba, bottomRowFirst, error)) {
+    Log::Error(fmt::format("Screenshot \"{}\" not written: {}", path, error));
+    return false;
+  }
+  Log::Info(fmt::format("Screenshot written to {}", path));
   return true;
 }
 

@@ -18,6 +18,11 @@ namespace engine {
 bool WritePng(const std::string& path, int width, int height, const uint8_t* rgba,
               bool bottomRowFirst, std::string& error);
 
+// The last step of every screenshot: WritePng, then one log line either way ("Screenshot
+// written to ...", or why not). False when the file was not written.
+bool WriteScreenshot(const std::string& path, int width, int height, const uint8_t* rgba,
+                     bool bottomRowFirst);
+
 // Reads a PNG back as RGBA8 (for tests and tools). False with the reason when it can't.
 bool ReadPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba,
              std::string& error);

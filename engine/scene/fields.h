@@ -29,7 +29,7 @@
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
-#include "engine/object/handle.h"
+#include "engine/core/handle.h"
 #include "engine/object/scene_object.h"
 
 namespace engine {

@@ -36,7 +36,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/object/handle.h"
+#include "engine/core/handle.h"
 #include "engine/object/world.h"
 #include "engine/scene/scene_file.h"
 

@@ -16,7 +16,7 @@
 #include <functional>
 #include <utility>
 
-#include "engine/object/handle.h"
+#include "engine/core/handle.h"
 
 namespace engine {
 

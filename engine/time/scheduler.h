@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/object/handle.h"
+#include "engine/core/handle.h"
 #include "engine/time/routine.h"
 
 namespace engine {

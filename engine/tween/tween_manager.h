@@ -57,7 +57,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/object/handle.h"
+#include "engine/core/handle.h"
 #include "engine/tween/easing.h"
 
 namespace engine {

@@ -16,7 +16,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/object/component.h"
-#include "engine/object/handle.h"
+#include "engine/core/handle.h"
 #include "engine/signal/signal.h"
 
 namespace engine {

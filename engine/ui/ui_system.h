@@ -35,7 +35,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/object/handle.h"
+#include "engine/core/handle.h"
 #include "engine/object/world.h"
 #include "engine/platform/input.h"
 #include "engine/ui/draw_list.h"

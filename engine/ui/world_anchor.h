@@ -14,7 +14,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/object/component.h"
-#include "engine/object/handle.h"
+#include "engine/core/handle.h"
 
 namespace engine {
 

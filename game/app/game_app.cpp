@@ -11,6 +11,7 @@
 #include "engine/platform/device.h"
 #include "engine/platform/haptics.h"
 #include "engine/platform/input.h"
+#include "engine/platform/platform.h"
 #include "engine/render/render_settings.h"
 #include "engine/pool/object_pool.h"
 #include "engine/prefs/preference_store.h"
@@ -22,6 +23,7 @@
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/ui_system.h"
 #include "game/app/register_all.h"
+#include "game/core/number_format.h"
 #include "game/core/save_format.h"
 
 namespace game {
@@ -31,12 +33,7 @@ std::filesystem::path GameApp::DefaultContentDir() {
   return ISLAND_CONTENT_DIR;
 }
 
-std::filesystem::path GameApp::DefaultSaveDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "island";
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return std::filesystem::path(home) / ".local/share/island";
-  return "island-save";
-}
+std::filesystem::path GameApp::DefaultSaveDir() { return engine::PlatformSaveFolder(); }
 
 GameApp::GameApp(GameAppOptions options)
     : options_(std::move(options)), world_(std::make_unique<engine::World>()) {
@@ -57,14 +54,22 @@ bool GameApp::Start() {
   if (options_.saveDir.empty()) {
     store = engine::MakeMemoryPreferenceStore();
   } else {
-    store = engine::OpenSqlitePreferenceStore((options_.saveDir / "prefs.sqlite").string());
+    store = engine::OpenPlatformPreferenceStore(options_.saveDir);
   }
   prefs_ = world.SetService(std::move(store));
   MigrateSaveFormat(*prefs_);
   world.AddFrameHook(engine::FrameStage::EndOfFrame, [this] { prefs_->CommitFrame(); });
 
-  device_ = world.SetService(std::make_unique<engine::Device>(options_.saveDir.string()));
-  auto* http = world.SetService(std::make_unique<engine::HttpClient>());
+  std::unique_ptr<engine::Device> device = options_.makeDevice ? options_.makeDevice() : nullptr;
+  if (!device) device = engine::MakePlatformDevice(options_.saveDir);
+  device_ = world.SetService(std::move(device));
+  // Amounts are written the way the player's locale writes numbers, from the first label on.
+  const engine::NumberMarks marks = device_->NumberSeparators();
+  SetNumberFormat({.groupSeparator = marks.group, .decimalSeparator = marks.decimal});
+  std::unique_ptr<engine::HttpClient> httpClient =
+      options_.makeHttpClient ? options_.makeHttpClient(world) : nullptr;
+  if (!httpClient) httpClient = engine::MakePlatformHttpClient();
+  engine::HttpClient* http = world.SetService(std::move(httpClient));
   world.AddFrameHook(engine::FrameStage::EarlyFrame, [http] { http->Poll(); });
 
   world.SetService(std::make_unique<engine::PointerInput>());
@@ -81,7 +86,7 @@ bool GameApp::Start() {
   audio.openDevice = options_.sound;
   world.SetService(std::make_unique<engine::AudioSystem>(audio));
   engine::Haptics& haptics = engine::Haptics::Of(world);
-  if (options_.hapticDevice) haptics.OpenDevice();
+  if (options_.hapticDevice) haptics.SetDevice(engine::OpenPlatformRumbleDevice());
   // Recipes and palettes first: mesh components check theirs while a scene loads.
   if (!engine::MeshLibrary::Of(world).LoadContent(contentDir_))
     engine::Log::Error("Some mesh recipes or palettes could not be read; their meshes are missing");

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,10 @@ struct GameAppOptions {
   std::string startScene;            // empty: the first scene of the build list
   bool sound = false;                // open the sound device (the window); headless runs are silent
   bool hapticDevice = false;         // look for a rumble device (the window)
+  // The device and HTTP services; empty (or giving null): the platform's own. Tests hand in
+  // scripted ones (the world is given so an HTTP script can run on its clock).
+  std::function<std::unique_ptr<engine::Device>()> makeDevice;
+  std::function<std::unique_ptr<engine::HttpClient>(engine::World&)> makeHttpClient;
 };
 
 class GameApp {
@@ -59,7 +64,7 @@ class GameApp {
   const std::filesystem::path& ContentDir() const { return contentDir_; }
 
   static std::filesystem::path DefaultContentDir();
-  // $XDG_DATA_HOME/island, else $HOME/.local/share/island, else ./island-save.
+  // The platform's save folder (engine::PlatformSaveFolder).
   static std::filesystem::path DefaultSaveDir();
 
  private:

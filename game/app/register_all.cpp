@@ -1,9 +1,11 @@
 #include "game/app/register_all.h"
 
-#include "engine/anim/motion_components.h"
-#include "engine/camera/camera.h"
+#include "engine/anim/anim_components.h"
+#include "engine/camera/camera_components.h"
+#include "engine/physics/physics_components.h"
 #include "engine/render/render_components.h"
 #include "engine/scene/component_registry.h"
+#include "engine/sky/sky_components.h"
 #include "engine/ui/ui_components.h"
 #include "game/core/register_components.h"
 
@@ -11,10 +13,12 @@ namespace game {
 
 void RegisterAllComponents(engine::ComponentRegistry& registry) {
   engine::RegisterEngineComponents(registry);
-  registry.Register<engine::Camera>("Camera");
+  engine::RegisterCameraComponents(registry);
   engine::RegisterRenderComponents(registry);
   engine::RegisterUiComponents(registry);
-  engine::RegisterMotionComponents(registry);
+  engine::RegisterAnimComponents(registry);
+  engine::RegisterSkyComponents(registry);
+  engine::RegisterPhysicsComponents(registry);
   RegisterGameComponents(registry);
 }
 

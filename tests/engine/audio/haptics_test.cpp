@@ -91,3 +91,43 @@ TEST(HapticsService, TheWorldStepsItAndWithoutAPadPatternsAreOnlyRecorded) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Counts what reaches the motors; shared so the test still sees it after Haptics owns the device.
+struct MotorLog {
+  std::vector<float> strengths;  // low motor of each rumble
+  int stops = 0;
+};
+
+class RecordingRumble final : public RumbleDevice {
+ public:
+  explicit RecordingRumble(MotorLog& log) : log_(log) {}
+  void Rumble(float low, float, double) override { log_.strengths.push_back(low); }
+  void Stop() override { ++log_.stops; }
+
+ private:
+  MotorLog& log_;
+};
+
+TEST(HapticsDevice, PulsesReachThePlatformsRumbleAndSwitchingOffStopsIt) {
+  MotorLog motors;
+  {
+    Haptics haptics;
+    haptics.SetDevice(std::make_unique<RecordingRumble>(motors));
+    EXPECT_TRUE(haptics.HasDevice());
+    haptics.Play(HapticPattern::HeavyImpact);
+    EXPECT_EQ(motors.strengths, std::vector<float>{Haptics::Pulses(HapticPattern::HeavyImpact)[0].low});
+
+    haptics.Play(HapticPattern::Success);  // its second pulse waits
+    haptics.SetEnabled(false);
+    EXPECT_EQ(motors.stops, 1) << "a running rumble stops with the switch";
+    haptics.Step(1.0);
+    EXPECT_EQ(motors.strengths.size(), 2u) << "the waiting pulse was dropped";
+  }
+  EXPECT_EQ(motors.stops, 2) << "and the motors are stopped when the service goes";
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,5 +1,5 @@
-// Tests for engine::HttpClient against a small HTTP server started on 127.0.0.1 by each test.
-#include "engine/net/http_client.h"
+// Tests for engine::CurlHttpClient against a small HTTP server started on 127.0.0.1 by each test.
+#include "engine/platform/desktop/curl_http_client.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -149,7 +149,7 @@ class HttpClientTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(server.Running()); }
 
   LocalServer server;
-  HttpClient client;  // declared after the server: gone first, so its connections close first
+  CurlHttpClient client;  // declared after the server: gone first, so its connections close first
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -355,7 +355,7 @@ TEST(HttpClientLifetime, DestroyingTheClientDropsOpenRequestsSilently) {
   ASSERT_TRUE(server.Running());
   int answers = 0;
   {
-    HttpClient client;
+    CurlHttpClient client;
     client.Get(server.Url("/slow"), 5.0, [&](const HttpResponse&) { ++answers; });
     client.Poll();  // the slow one is now in flight
     // This one would fail in the next Poll, which never comes.
@@ -368,7 +368,7 @@ TEST(HttpClientLifetime, DestroyingTheClientDropsOpenRequestsSilently) {
 TEST(HttpClientArguments, NonPositiveTimeoutFallsBackToTheDefault) {
   LocalServer server;
   ASSERT_TRUE(server.Running());
-  HttpClient client;
+  CurlHttpClient client;
   LogCapture log;
   std::optional<HttpResponse> answer = Fetch(client, server.Url("/hello"), 0.0);
   ASSERT_TRUE(answer.has_value());

@@ -1,5 +1,5 @@
-// Tests for engine::Device: language parsing, the device id file, links and route tables.
-#include "engine/platform/device.h"
+// Tests for engine::DesktopDevice: language parsing, the device id file, links and route tables.
+#include "engine/platform/desktop/desktop_device.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -78,7 +78,41 @@ TEST(DeviceLanguage, EnvironmentVariablesTakeTurns) {
     };
     std::string described;
     for (const auto& [name, value] : environment) described += name + "=" + value + " ";
-    EXPECT_EQ(Device::LanguageFromEnvironment(lookup), language) << described;
+    EXPECT_EQ(DesktopDevice::LanguageFromEnvironment(lookup), language) << described;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Number marks
+// ---------------------------------------------------------------------------------------------
+
+TEST(DeviceNumberMarks, NumbersFollowLcAllThenLcNumericThenLang) {
+  using Environment = std::map<std::string, std::string>;
+  const std::pair<Environment, const char*> cases[] = {
+      {{}, ""},
+      {{{"LANG", "de_DE.UTF-8"}}, "de_DE.UTF-8"},
+      {{{"LANG", "de_DE.UTF-8"}, {"LC_NUMERIC", "fr_FR.UTF-8"}}, "fr_FR.UTF-8"},
+      {{{"LANG", "de_DE.UTF-8"}, {"LC_NUMERIC", "fr_FR"}, {"LC_ALL", "it_IT"}}, "it_IT"},
+      {{{"LANG", "de_DE.UTF-8"}, {"LC_ALL", ""}}, "de_DE.UTF-8"},  // empty counts as unset
+      {{{"LANG", "de_DE.UTF-8"}, {"LC_MESSAGES", "fr_FR"}}, "de_DE.UTF-8"},  // texts, not numbers
+  };
+  for (const auto& [environment, name] : cases) {
+    const auto lookup = [&environment = environment](const char* variable) -> const char* {
+      const auto found = environment.find(variable);
+      return found == environment.end() ? nullptr : found->second.c_str();
+    };
+    EXPECT_EQ(DesktopDevice::NumericLocaleName(lookup), name);
+  }
+}
+
+TEST(DeviceNumberMarks, PlainMissingOrMarklessLocalesGivePointAndComma) {
+  // C.UTF-8 is installed everywhere and has a point but no group mark: the comma fills in
+  // (and a decimal mark read from the group slot would show up as an empty or comma mark).
+  for (const char* name : {"", "C", "POSIX", "C.UTF-8", "xx_NOWHERE.UTF-8", "../../etc/passwd"}) {
+    SCOPED_TRACE(name);
+    const NumberMarks marks = DesktopDevice::NumberMarksOfLocale(name);
+    EXPECT_EQ(marks.decimal, ".");
+    EXPECT_EQ(marks.group, ",");
   }
 }
 
@@ -90,32 +124,32 @@ class DeviceIdTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(folder.Path().empty()); }
 
-  fs::path IdFile() const { return folder.Path() / "save" / Device::kDeviceIdFileName; }
+  fs::path IdFile() const { return folder.Path() / "save" / DesktopDevice::kDeviceIdFileName; }
   std::string SaveFolder() const { return (folder.Path() / "save").string(); }
 
   TemporaryFolder folder;
 };
 
 TEST_F(DeviceIdTest, IdIsMadeOnceAndKeptInTheSaveFolder) {
-  const std::string first = Device(SaveFolder()).DeviceId();
-  const std::string second = Device(SaveFolder()).DeviceId();
+  const std::string first = DesktopDevice(SaveFolder()).DeviceId();
+  const std::string second = DesktopDevice(SaveFolder()).DeviceId();
   EXPECT_EQ(first.size(), 36u);
   EXPECT_EQ(first, second);
   EXPECT_EQ(ReadFile(IdFile()), first + "\n");
 
   TemporaryFolder otherFolder;
-  EXPECT_NE(Device(otherFolder.Path().string()).DeviceId(), first);  // random, not machine-made
+  EXPECT_NE(DesktopDevice(otherFolder.Path().string()).DeviceId(), first);  // random, not machine-made
 }
 
 TEST_F(DeviceIdTest, DamagedIdFileIsReplaced) {
   fs::create_directories(SaveFolder());
   WriteFile(IdFile(), "not an id at all\n");
   LogCapture log;
-  const std::string id = Device(SaveFolder()).DeviceId();
+  const std::string id = DesktopDevice(SaveFolder()).DeviceId();
   EXPECT_TRUE(log.Contains(LogLevel::Error, "damaged"));
   EXPECT_EQ(id.size(), 36u);
   EXPECT_EQ(ReadFile(IdFile()), id + "\n");
-  EXPECT_EQ(Device(SaveFolder()).DeviceId(), id);
+  EXPECT_EQ(DesktopDevice(SaveFolder()).DeviceId(), id);
 }
 
 TEST_F(DeviceIdTest, UnwritableFolderGivesAStableIdThatHidesTheMachineId) {
@@ -127,9 +161,9 @@ TEST_F(DeviceIdTest, UnwritableFolderGivesAStableIdThatHidesTheMachineId) {
   const std::string blocked = (folder.Path() / "plain-file" / "save").string();
 
   LogCapture log;
-  const std::string first = Device(blocked, machineIdPath.string()).DeviceId();
-  const std::string second = Device(blocked, machineIdPath.string()).DeviceId();
-  const std::string noFolder = Device("", machineIdPath.string()).DeviceId();
+  const std::string first = DesktopDevice(blocked, machineIdPath.string()).DeviceId();
+  const std::string second = DesktopDevice(blocked, machineIdPath.string()).DeviceId();
+  const std::string noFolder = DesktopDevice("", machineIdPath.string()).DeviceId();
   EXPECT_TRUE(log.Contains(LogLevel::Error, "could not write"));
   EXPECT_EQ(first.size(), 36u);
   EXPECT_EQ(first, second);
@@ -141,7 +175,7 @@ TEST_F(DeviceIdTest, UnwritableFolderGivesAStableIdThatHidesTheMachineId) {
   EXPECT_EQ(first.find(machineId.substr(24)), std::string::npos);
 
   WriteFile(machineIdPath, "fedcba9876543210fedcba9876543210\n");
-  EXPECT_NE(Device(blocked, machineIdPath.string()).DeviceId(), first);
+  EXPECT_NE(DesktopDevice(blocked, machineIdPath.string()).DeviceId(), first);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -149,7 +183,7 @@ TEST_F(DeviceIdTest, UnwritableFolderGivesAStableIdThatHidesTheMachineId) {
 // ---------------------------------------------------------------------------------------------
 
 TEST(DeviceOpenUrl, OnlyWebAndMailLinksReachTheOpenerAsOneArgument) {
-  Device device("");
+  DesktopDevice device("");
   std::vector<std::vector<std::string>> calls;
   device.SetUrlOpener([&](const std::vector<std::string>& arguments) {
     calls.push_back(arguments);
@@ -180,7 +214,7 @@ TEST(DeviceOpenUrl, OnlyWebAndMailLinksReachTheOpenerAsOneArgument) {
 }
 
 TEST(DeviceOpenUrl, OpenerThatCannotStartIsReported) {
-  Device device("");
+  DesktopDevice device("");
   device.SetUrlOpener([](const std::vector<std::string>&) { return false; });
   LogCapture log;
   EXPECT_FALSE(device.OpenUrl("https://example.com"));
@@ -211,17 +245,17 @@ TEST(DeviceNetwork, DefaultRouteThroughARealInterfaceCounts) {
   const auto allUp = [](std::string_view) { return true; };
   const auto allDown = [](std::string_view) { return false; };
 
-  EXPECT_TRUE(Device::HasDefaultRoute(withDefault, "", allUp));
-  EXPECT_FALSE(Device::HasDefaultRoute(withDefault, "", allDown));
-  EXPECT_FALSE(Device::HasDefaultRoute(lanOnly, "", allUp));
-  EXPECT_FALSE(Device::HasDefaultRoute(defaultDown, "", allUp));
-  EXPECT_FALSE(Device::HasDefaultRoute(loopbackDefault, ipv6Unreachable, allUp));
-  EXPECT_TRUE(Device::HasDefaultRoute(lanOnly, ipv6Default, allUp));
-  EXPECT_FALSE(Device::HasDefaultRoute("garbage\n\n\t", "also garbage", allUp));
+  EXPECT_TRUE(DesktopDevice::HasDefaultRoute(withDefault, "", allUp));
+  EXPECT_FALSE(DesktopDevice::HasDefaultRoute(withDefault, "", allDown));
+  EXPECT_FALSE(DesktopDevice::HasDefaultRoute(lanOnly, "", allUp));
+  EXPECT_FALSE(DesktopDevice::HasDefaultRoute(defaultDown, "", allUp));
+  EXPECT_FALSE(DesktopDevice::HasDefaultRoute(loopbackDefault, ipv6Unreachable, allUp));
+  EXPECT_TRUE(DesktopDevice::HasDefaultRoute(lanOnly, ipv6Default, allUp));
+  EXPECT_FALSE(DesktopDevice::HasDefaultRoute("garbage\n\n\t", "also garbage", allUp));
 }
 
 TEST(DeviceNetwork, OverrideWinsOverTheSystem) {
-  Device device("");
+  DesktopDevice device("");
   device.SetNetworkReachableOverride(false);
   EXPECT_FALSE(device.IsNetworkReachable());
   device.SetNetworkReachableOverride(true);
@@ -229,7 +263,7 @@ TEST(DeviceNetwork, OverrideWinsOverTheSystem) {
 }
 
 TEST(DeviceScreen, StartsPortraitAndIgnoresImpossibleSizes) {
-  Device device("");
+  DesktopDevice device("");
   EXPECT_EQ(device.ScreenSize(), glm::ivec2(1080, 1920));
   device.SetScreenSize({720, 1280});
   LogCapture log;

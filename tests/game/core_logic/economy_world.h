@@ -17,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/anim/motion_components.h"
-#include "engine/camera/camera.h"
+#include "engine/anim/anim_components.h"
+#include "engine/camera/camera_components.h"
+#include "engine/physics/physics_components.h"
+#include "engine/sky/sky_components.h"
 #include "engine/object/world.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/scene/component_registry.h"
@@ -98,8 +100,10 @@ class EconomyWorld {
     store_ = world.SetService(store ? std::move(store) : engine::MakeMemoryPreferenceStore());
     registry_ = world.SetService(std::make_unique<engine::ComponentRegistry>());
     game::RegisterGameComponents(*registry_);
-    engine::RegisterMotionComponents(*registry_);
-    registry_->Register<engine::Camera>("Camera");
+    engine::RegisterAnimComponents(*registry_);
+    engine::RegisterCameraComponents(*registry_);
+    engine::RegisterSkyComponents(*registry_);
+    engine::RegisterPhysicsComponents(*registry_);
     registry_->Register<RecordingHud>("RecordingHud");
   }
 

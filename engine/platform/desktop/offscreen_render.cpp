@@ -38,13 +38,7 @@ bool SaveOffscreenScreenshot(World& world, glm::ivec2 size, const std::string& p
     Log::Error(fmt::format("Screenshot \"{}\" not written: the frame can't be drawn", path));
     return false;
   }
-  std::string error;
-  if (!WritePng(path, size.x, size.y, rgba.data(), /*bottomRowFirst=*/false, error)) {
-    Log::Error(fmt::format("Screenshot \"{}\" not written: {}", path, error));
-    return false;
-  }
-  Log::Info(fmt::format("Screenshot written to {}", path));
-  return true;
+  return WriteScreenshot(path, size.x, size.y, rgba.data(), /*bottomRowFirst=*/false);
 }
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/camera/camera.h"
+#include "engine/core/ray.h"
 
 namespace engine {
 

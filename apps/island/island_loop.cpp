@@ -1,0 +1,118 @@
+#include "apps/island/island_loop.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "engine/log/log.h"
+#include "engine/object/world.h"
+#include "engine/platform/device.h"
+#include "engine/platform/input.h"
+#include "engine/platform/window.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_settings.h"
+#include "engine/ui/ui_components.h"
+#include "game/app/game_app.h"
+
+namespace island {
+namespace {
+
+// Until the game's interface exists, the window opens on the test scene; "--scene startup"
+// runs the game's own start chain into the player's location.
+constexpr const char* kDefaultScene = "render_test";
+
+// A display to show a window on; without one the window is made offscreen.
+bool HasDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+// The test scene's panel: the slider sets the sunlight, the button paints the house's roof
+// the next colour and counts. Scenes without these controls are left alone.
+void WirePanel(engine::World& world) {
+  engine::UiSystem& ui = engine::UiSystem::Get(world);
+  engine::SceneObject* panel = ui.FindUiObject("Hud/Panel");
+  if (!panel) return;
+  if (auto* slider = ui.FindControl<engine::Slider>("Hud/Panel/Slider")) {
+    slider->onValueChanged.Subscribe(panel->Lifetime(), [&world](float value) {
+      if (auto* settings = world.FindService<engine::RenderSettings>()) settings->sunIntensity = value;
+    });
+  }
+  auto* button = ui.FindControl<engine::Button>("Hud/Panel/Button");
+  auto* label = ui.FindControl<engine::Label>("Hud/Panel/Button/Label");
+  engine::SceneObject* roof = world.FindObject("House") ? world.FindObject("House")->Find("Roof") : nullptr;
+  if (!button || !label) return;
+  auto presses = std::make_shared<int>(0);
+  engine::Handle<engine::SceneObject> roofHandle = roof ? roof->GetHandle() : nullptr;
+  button->onClick.Subscribe(panel->Lifetime(), [presses, label, roofHandle] {
+    static const char* const kRoofColours[] = {"island/roof", "#3d6fd1", "#7a52c7", "#2f9e6a"};
+    ++*presses;
+    label->SetText(fmt::format("<b>Built {}</b>", *presses));
+    if (engine::SceneObject* target = roofHandle.Get())
+      if (auto* mesh = target->GetComponent<engine::MeshRenderer>())
+        mesh->SetDescription({{"mesh", "house_roof"}, {"color", kRoofColours[*presses % 4]}});
+  });
+}
+
+}  // namespace
+
+IslandLoop::IslandLoop(IslandOptions options) : options_(std::move(options)) {}
+
+IslandLoop::~IslandLoop() { Close(); }
+
+bool IslandLoop::Open() {
+  engine::WindowOptions windowOptions;
+  windowOptions.headless = options_.headless || !HasDisplay();
+  if (windowOptions.headless && !options_.headless && options_.frames == 0)
+    engine::Log::Info("No display to show a window on: the game runs offscreen until it is stopped "
+                      "(Ctrl+C); island-sim is the headless runner");
+  window_ = engine::OpenWindow(windowOptions);
+  if (!window_) return false;
+  renderer_ = engine::GlRenderer::Create(window_->Api());
+  if (!renderer_) return false;
+
+  game::GameAppOptions appOptions;
+  appOptions.saveDir = options_.saveDir.empty() ? game::GameApp::DefaultSaveDir()
+                                                : std::filesystem::path(options_.saveDir);
+  appOptions.startScene = options_.scene.empty() ? kDefaultScene : options_.scene;
+  appOptions.sound = !windowOptions.headless;
+  appOptions.hapticDevice = !windowOptions.headless;
+  app_ = std::make_unique<game::GameApp>(appOptions);
+  if (!app_->Start()) return false;  // logged why
+  WirePanel(app_->World());
+  pointers_ = app_->World().FindService<engine::PointerInput>();
+  return pointers_ != nullptr;
+}
+
+bool IslandLoop::Frame(double realSeconds) {
+  engine::World& world = app_->World();
+  pointers_->Clear();
+  window_->PollEvents(*pointers_, &world);  // a close request reaches OnQuit from here
+  if (window_->CloseRequested()) return false;
+  if (window_->SizeVersion() != seenSize_) {
+    seenSize_ = window_->SizeVersion();
+    app_->GetDevice().SetScreenSize(window_->DrawableSize());
+    engine::UiSystem::Get(world).SetScreenSize(glm::vec2(window_->DrawableSize()));
+  }
+  app_->Frame(realSeconds);
+  renderer_->RenderFrame(world, window_->DrawableSize());
+  ++frame_;
+  if (options_.frames > 0 && frame_ >= options_.frames) {
+    if (!options_.screenshot.empty() && !renderer_->SaveScreenshot(options_.screenshot)) exitCode_ = 1;
+    return false;
+  }
+  window_->SwapBuffers();
+  return true;
+}
+
+int IslandLoop::Close() {
+  if (app_) app_->Quit();
+  return exitCode_;
+}
+
+}  // namespace island
