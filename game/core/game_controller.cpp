@@ -119,7 +119,7 @@ engine::PreferenceStore& GameController::Store() {
 
 void GameController::OnCreate() {
   // 1. Single instances and links.
-  if (PlayerData* wallet = PlayerData::Instance()) _playerData = wallet->HandleAs<PlayerData>();
+  if (PlayerData* wallet = PlayerData::Instance(GetWorld())) _playerData = wallet->HandleAs<PlayerData>();
   else engine::Log::Error("GameController: no wallet (PlayerData) in the world; coins can't be kept");
   _gameUI = FindImplementation<GameUIOperations>(GetWorld(), _gameUIObject.Get());
   if (!touchCamera)
@@ -143,7 +143,7 @@ void GameController::OnCreate() {
   canUpdate = true;
 
   // 7. The ads facade's loaded / failed notifications join these with the ads part.
-  EventHandler& events = EventHandler::Instance();
+  EventHandler& events = EventHandler::Of(GetWorld());
   events.onInternetConnection.Subscribe(Lifetime(), [this] { RefreshInterstitialLoaded(); });
   events.onInternetConnectionFail.Subscribe(Lifetime(), [this] { RefreshInterstitialLoaded(); });
 }
@@ -300,10 +300,10 @@ void GameController::CheckInternet(double time) {
   const bool reachable = device->IsNetworkReachable();
   if (reachable && !_isInternetEnable) {
     _isInternetEnable = true;
-    EventHandler::Instance().OnInternetConnectionEvent();
+    EventHandler::Of(GetWorld()).OnInternetConnectionEvent();
   } else if (!reachable && _isInternetEnable) {
     _isInternetEnable = false;
-    EventHandler::Instance().OnInternetConnectionFailEvent();
+    EventHandler::Of(GetWorld()).OnInternetConnectionFailEvent();
   }
 }
 
@@ -374,13 +374,13 @@ void SetFogColor(engine::World& world, int r, int g, int b) {
 void GameController::OnDayStartEvent() {
   if (const engine::Sky* sky = _skyController.Get(); sky && (sky->Hour() < 6.0f || sky->Hour() > 17.0f)) return;
   SetFogColor(GetWorld(), 109, 242, 253);
-  EventHandler::Instance().OnDayEvent();
+  EventHandler::Of(GetWorld()).OnDayEvent();
 }
 
 void GameController::OnNightStartEvent() {
   if (const engine::Sky* sky = _skyController.Get(); sky && sky->Hour() < 18.0f && sky->Hour() > 5.0f) return;
   SetFogColor(GetWorld(), 23, 134, 191);
-  EventHandler::Instance().OnNightEvent();
+  EventHandler::Of(GetWorld()).OnNightEvent();
 }
 
 // ---- camera mode ---------------------------------------------------------------------------

@@ -230,7 +230,7 @@ bool GroupHandler::isLevelLocked(int32_t level, int32_t requirementsCount) const
 }
 
 std::string GroupHandler::LevelRequirements(int32_t level) const {
-  const LocalizationManager& texts = LocalizationManager::Instance();
+  const LocalizationManager& texts = LocalizationManager::Of(GetWorld());
   std::string result;
   bool hasMarker = false;
   int32_t marker = 0;

@@ -106,9 +106,8 @@ TEST_F(ControllerTest, ATapPaysTheTapRewardAsProduction) {
 TEST_F(ControllerTest, NightFallsAfter200SecondsAndIsAnnouncedOnceSettled) {
   LoadWith({});
   int nights = 0, days = 0;
-  auto token = std::make_shared<engine::Lifetime>();
-  game::EventHandler::Instance().onNight.Subscribe(token, [&] { ++nights; });
-  game::EventHandler::Instance().onDay.Subscribe(token, [&] { ++days; });
+  game::EventHandler::Of(w.world).onNight.Subscribe([&] { ++nights; });
+  game::EventHandler::Of(w.world).onDay.Subscribe([&] { ++days; });
   w.Run(199.9);
   EXPECT_TRUE(game->isDay);
   w.Run(1.4);  // t = 201.3: changed at 200
@@ -119,7 +118,6 @@ TEST_F(ControllerTest, NightFallsAfter200SecondsAndIsAnnouncedOnceSettled) {
   w.Run(200.0);
   EXPECT_TRUE(game->isDay);
   EXPECT_EQ(days, 1);
-  token->alive = false;
 }
 
 // ---- camera mode ---------------------------------------------------------------------------
