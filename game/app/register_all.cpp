@@ -6,6 +6,10 @@
 #include "engine/scene/component_registry.h"
 #include "engine/ui/ui_components.h"
 #include "game/core/register_components.h"
+#include "game/features/register_features_components.h"
+#include "game/services/register_service_components.h"
+#include "game/ui/register_ui_components.h"
+#include "game/world/register_world_components.h"
 
 namespace game {
 
@@ -16,6 +20,10 @@ void RegisterAllComponents(engine::ComponentRegistry& registry) {
   engine::RegisterUiComponents(registry);
   engine::RegisterMotionComponents(registry);
   RegisterGameComponents(registry);
+  RegisterServiceComponents(registry);
+  RegisterWorldComponents(registry);
+  RegisterGameUiComponents(registry);
+  RegisterFeaturesComponents(registry);
 }
 
 }  // namespace game
