@@ -244,11 +244,12 @@ void GameController::OnFrame() {
     if (GameUIOperations* ui = UI()) ui->UpdateCoinsPerSeccoundMuliliper("X2", doubleMoney);
   }
 
-  // 2. Timed interstitials.
+  // 2. Timed interstitials. The features that hold them back are only asked while an
+  // interstitial is loaded: without one nothing can be shown anyway.
   const PlayerData* wallet = Wallet();
-  if (wallet && wallet->useSimpleAd() && !DeveloperPanelOn()) {
-    if (_interstitial.Step(static_cast<float>(time), isAdWatching, _isInterstitialLoaded, CanShowTimedAd()))
-      ShowSimpleAd();
+  if (wallet && wallet->useSimpleAd() && !(_isInterstitialLoaded && DeveloperPanelOn())) {
+    const bool canShow = _isInterstitialLoaded && CanShowTimedAd();
+    if (_interstitial.Step(static_cast<float>(time), isAdWatching, _isInterstitialLoaded, canShow)) ShowSimpleAd();
   }
 
   // 3. Internet edges.
