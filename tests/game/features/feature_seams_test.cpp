@@ -11,6 +11,7 @@
 #include "game/core/feature_operations.h"
 #include "game/core/game_controller.h"
 #include "game/core/group_controller.h"
+#include "game/core/player_data.h"
 #include "tests/game/core_logic/economy_world.h"
 #include "tests/game/core_logic/scene_builder.h"
 
@@ -127,6 +128,17 @@ TEST(FeatureSeams, TheLookupFollowsTheFeaturesComponent) {
   engine::World other;
   other.CreateObject("tutorial")->AddComponent<Listener>();
   EXPECT_EQ(game::FindFeature<game::TutorialSteps>(world), nullptr) << "another world's feature is not this one's";
+}
+
+TEST(FeatureSeams, EachWorldFindsItsOwnWallet) {
+  engine::World first;
+  auto* firstWallet = first.CreateObject("PlayerData")->AddComponent<game::PlayerData>();
+  EXPECT_EQ(game::PlayerData::Instance(first), firstWallet);
+  engine::World second;
+  EXPECT_EQ(game::PlayerData::Instance(second), nullptr) << "the first world's wallet is not the second's";
+  auto* secondWallet = second.CreateObject("PlayerData")->AddComponent<game::PlayerData>();
+  EXPECT_EQ(game::PlayerData::Instance(second), secondWallet);
+  EXPECT_EQ(game::PlayerData::Instance(first), firstWallet);
 }
 
 }  // namespace
