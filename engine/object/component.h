@@ -101,4 +101,12 @@ class Component {
   bool wantsLateFrame_ = true;
 };
 
+// A weak handle to a component seen through any type it has, also an interface it implements
+// (found with World::FindFirst<Interface>); empty for null or for something not a component.
+template <class T>
+Handle<T> HandleTo(T* target) {
+  const Component* component = dynamic_cast<const Component*>(target);
+  return component ? Handle<T>(target, component->Lifetime()) : Handle<T>();
+}
+
 }  // namespace engine

@@ -8,7 +8,8 @@
 // The first call searches the loaded scenes (inactive objects included) for the first
 // component of the type and keeps a weak handle to it. The handle is searched again when it
 // reads empty (the component died) or when a scene was loaded or destroyed since it was
-// found, so a location's controller is never served after the location is gone.
+// found, so a location's controller is never served after the location is gone. T may be an
+// interface that components implement (the game's feature operations are found that way).
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,7 @@ class SingleInstance {
     world_ = world;
     generation_ = world->SceneGeneration();
     T* found = world->FindFirst<T>(true);
-    handle_ = found ? found->template HandleAs<T>() : Handle<T>();
+    handle_ = HandleTo(found);
     return found;
   }
 

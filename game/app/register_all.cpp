@@ -8,6 +8,10 @@
 #include "engine/sky/sky_components.h"
 #include "engine/ui/ui_components.h"
 #include "game/core/register_components.h"
+#include "game/features/register_features_components.h"
+#include "game/services/register_service_components.h"
+#include "game/ui/register_ui_components.h"
+#include "game/world/register_world_components.h"
 
 namespace game {
 
@@ -20,6 +24,10 @@ void RegisterAllComponents(engine::ComponentRegistry& registry) {
   engine::RegisterSkyComponents(registry);
   engine::RegisterPhysicsComponents(registry);
   RegisterGameComponents(registry);
+  RegisterServiceComponents(registry);
+  RegisterWorldComponents(registry);
+  RegisterGameUiComponents(registry);
+  RegisterFeaturesComponents(registry);
 }
 
 }  // namespace game

@@ -12,6 +12,7 @@
 #include "engine/scene/scene_manager.h"
 #include "game/core/game_controller.h"
 #include "game/core/player_data.h"
+#include "game/services/localization/localization_handler.h"
 
 namespace game {
 
@@ -21,7 +22,6 @@ void AuntificationController::Load(engine::Fields& f) {
 }
 
 void AuntificationController::OnStart() {
-  // The version label and its language-change refresh join here with the interface.
   if (_initOnStart) Init();
 }
 
@@ -33,8 +33,14 @@ void AuntificationController::Init() {
 const std::vector<SceneInfo>& AuntificationController::Locations() const {
   if (!_sceneInfos.empty()) return _sceneInfos;
   static const std::vector<SceneInfo> none;
-  const PlayerData* wallet = PlayerData::Instance();
+  const PlayerData* wallet = PlayerData::Instance(GetWorld());
   return wallet ? wallet->LocationItems() : none;
+}
+
+bool AuntificationController::TextsReady() const {
+  std::vector<LocalizationHandler*> handlers;
+  GetWorld().FindAll(handlers, /*includeInactive=*/true);
+  return std::all_of(handlers.begin(), handlers.end(), [](const LocalizationHandler* h) { return h->IsReady(); });
 }
 
 std::string AuntificationController::ChooseSceneName(const std::vector<SceneInfo>& infos, int32_t level) {
@@ -47,13 +53,14 @@ std::string AuntificationController::ChooseSceneName(const std::vector<SceneInfo
 
 engine::Routine AuntificationController::StartupRoutine() {
   co_await engine::Seconds(kFirstWait);
-  // The loading screen's simulated progress (4 s to full) joins here with the loading screen.
   co_await engine::Seconds(kLoadingTime);
+  // The location's labels read their texts in their first frame: not before the tables are in.
+  if (!TextsReady()) co_await engine::Until([this] { return TextsReady(); });
 
   engine::World& world = GetWorld();
   engine::PreferenceStore* store = world.FindService<engine::PreferenceStore>();
   if (!store)
-    if (const PlayerData* wallet = PlayerData::Instance()) store = wallet->Store();
+    if (const PlayerData* wallet = PlayerData::Instance(GetWorld())) store = wallet->Store();
   const int32_t level = store ? store->GetInt(GameController::CurrentLevelKey, 1) : 1;
   std::string name = ChooseSceneName(Locations(), level);
   if (name.empty()) {

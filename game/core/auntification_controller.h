@@ -1,10 +1,11 @@
 // auntification_controller.h - the start-up controller: after the start-up screen has been
 // shown for 4.2 s it loads the location the player was last in.
 //
-//   Init()  ->  wait 0.2 s  ->  the loading bar runs to full over 4 s  ->  read "CurrentLevel"
-//           ->  load the scene of the location with that index; when no location has it, or
-//               its scene is not in the build list, the first location whose scene is (logged,
-//               and "CurrentLevel" is rewritten to it)
+//   Init()  ->  wait 0.2 s  ->  the loading bar runs to full over 4 s  ->  wait until every
+//           LocalizationHandler of the world is ready  ->  read "CurrentLevel"  ->  load the
+//           scene of the location with that index; when no location has it, or its scene is
+//           not in the build list, the first location whose scene is (logged, and
+//           "CurrentLevel" is rewritten to it)
 //
 // Init is called by the ad-start step of the terms dialog. A start-up scene without that
 // dialog (headless runs) sets "_initOnStart" and the chain starts by itself.
@@ -52,6 +53,8 @@ class AuntificationController : public engine::Component {
  private:
   engine::Routine StartupRoutine();
   const std::vector<SceneInfo>& Locations() const;
+  // Every LocalizationHandler of the world has read the texts and applied the language.
+  bool TextsReady() const;
 
   engine::RoutineHandle _routine;
 };

@@ -1,11 +1,15 @@
-// event_handler.cpp - the process-wide event hub.
+// event_handler.cpp - the world's event hub.
 #include "game/core/event_handler.h"
+
+#include <memory>
+
+#include "engine/object/world.h"
 
 namespace game {
 
-EventHandler& EventHandler::Instance() {
-  static EventHandler hub;
-  return hub;
+EventHandler& EventHandler::Of(engine::World& world) {
+  if (EventHandler* hub = world.FindService<EventHandler>()) return *hub;
+  return *world.SetService(std::make_unique<EventHandler>());
 }
 
 void EventHandler::UnsubscribeAll() {

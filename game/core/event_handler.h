@@ -1,9 +1,13 @@
 // event_handler.h - the game's event hub: fifteen named events with no arguments.
 //
 // A few producers tell any number of listeners that something happened, without knowing them:
-//   auto id = EventHandler::Instance().onNight.Subscribe(Lifetime(), [this] { Dim(); });
-//   EventHandler::Instance().OnNightEvent();          // every subscriber once, in order
-//   EventHandler::Instance().onNight.Unsubscribe(id);
+//   EventHandler& events = EventHandler::Of(GetWorld());
+//   auto id = events.onNight.Subscribe(Lifetime(), [this] { Dim(); });
+//   events.OnNightEvent();                            // every subscriber once, in order
+//   events.onNight.Unsubscribe(id);
+//
+// The hub is a service of the world, made on first use: two worlds (two tests, or a test
+// beside the game) never hear each other's events, and a world's subscriptions end with it.
 //
 // Scene components subscribe when enabled and unsubscribe when disabled, with the handle
 // they got; passing the component's Lifetime() as owner also drops the subscription if a
@@ -14,7 +18,7 @@
 //   onPanelClose                   panel stack: close-all ran while a panel was open
 //   onRefreshInternetConection     panel stack: retry pressed on the no-internet notice
 //   onShopInizialized              the store service: the shop is ready
-//   onNight, onDay                 game controller: the transition has settled
+//   onNight, onDay                 day and night (game/world): the transition has settled
 //   onTutorialEnd                  tutorial: it ended (last step, or ended directly)
 //   onRandomMoneyReward            random reward: a floating coin reward was picked up
 //   onGoldenChestReward, onSilverChestReward      treasure: the chest reward was taken
@@ -28,12 +32,16 @@
 
 #include "engine/signal/signal.h"
 
+namespace engine {
+class World;
+}
+
 namespace game {
 
 class EventHandler {
  public:
-  // The process-wide hub every feature uses. (Tests may make hubs of their own.)
-  static EventHandler& Instance();
+  // The world's hub, made the first time it is asked for. (Tests may make hubs of their own.)
+  static EventHandler& Of(engine::World& world);
 
   EventHandler() = default;
   EventHandler(const EventHandler&) = delete;

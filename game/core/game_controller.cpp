@@ -1,5 +1,5 @@
 // game_controller.cpp - the location hub: creation and start, wallet, income tick, income
-// rate, taps, day and night, camera mode, timed interstitials, level-skip scheduling.
+// rate, taps, timed interstitials, level-skip scheduling.
 // The upgrade offers and purchases are in game_controller_upgrades.cpp.
 #include "game/core/game_controller.h"
 
@@ -16,12 +16,10 @@
 #include "engine/platform/device.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/random/random.h"
-#include "engine/render/palette.h"
-#include "engine/render/render_settings.h"
 #include "engine/scene/fields.h"
-#include "engine/sky/sky.h"
 #include "engine/object/single_instance.h"
 #include "game/core/event_handler.h"
+#include "game/core/feature_operations.h"
 #include "game/core/group_controller.h"
 #include "game/core/group_handler.h"
 #include "game/core/level_part_handler.h"
@@ -35,27 +33,6 @@ namespace {
 
 constexpr double kLoadWait = 0.5;        // seconds between reading the cache and refreshing the HUD
 constexpr double kFirstOfferDelay = 0.5; // seconds after start of the first fast-upgrade check
-constexpr double kCameraReturnTime = 2.0;
-constexpr double kDayEventDelay = 1.0;   // after a change to day, the day check
-constexpr double kNightEventDelay = 1.5; // after a change to night, the night check
-constexpr float kDayHour = 13.5f;        // where the sky's transition goes for day and for night
-constexpr float kNightHour = 24.0f;
-
-// The first component implementing I: on `preferred` when given, else anywhere in the world.
-template <class I>
-engine::Handle<I> FindImplementation(engine::World& world, engine::SceneObject* preferred) {
-  auto search = [](engine::SceneObject& object) -> engine::Handle<I> {
-    for (const auto& component : object.Components())
-      if (!component->IsDestroyed())
-        if (I* found = dynamic_cast<I*>(component.get())) return engine::Handle<I>(found, component->Lifetime());
-    return {};
-  };
-  if (preferred) return search(*preferred);
-  for (const auto& object : world.Objects())
-    if (!object->IsDestroyed())
-      if (auto found = search(*object)) return found;
-  return {};
-}
 
 double RandomSkipLevelWait() {
   return engine::Random::Default().Range(GameController::kSkipLevelWaitMin, GameController::kSkipLevelWaitMax);
@@ -102,7 +79,6 @@ void GameController::Load(engine::Fields& f) {
   f.RefList("generationsHandlers", generationsHandlers);
   f.Ref("gameUI", _gameUIObject);
   f.Ref("touchCamera", touchCamera);
-  f.Ref("sky", _skyController);
   _tapReward = f.Int("_tapReward", _tapReward);
   _interstitial._adWaitTime = f.Float("_adWaitTime", _interstitial._adWaitTime);
   if (currentLevelIndex < 1) f.Fail("currentLevelIndex", "location indices start at 1");
@@ -110,31 +86,25 @@ void GameController::Load(engine::Fields& f) {
 
 void GameController::OnCreate() {
   // 1. Single instances and links.
-  if (PlayerData* wallet = PlayerData::Instance()) _playerData = wallet->HandleAs<PlayerData>();
+  if (PlayerData* wallet = PlayerData::Instance(GetWorld())) _playerData = wallet->HandleAs<PlayerData>();
   else engine::Log::Error("GameController: no wallet (PlayerData) in the world; coins can't be kept");
-  _gameUI = FindImplementation<GameUIOperations>(GetWorld(), _gameUIObject.Get());
+  engine::SceneObject* uiObject = _gameUIObject.Get();
+  _gameUI = engine::HandleTo(uiObject ? uiObject->GetComponent<GameUIOperations>()
+                                      : GetWorld().FindFirst<GameUIOperations>(/*includeInactive=*/true));
   if (!touchCamera)
     if (auto* camera = GetWorld().FindFirst<engine::TouchCamera>(true)) touchCamera = camera->HandleAs<engine::TouchCamera>();
-  if (!_skyController)
-    if (auto* sky = GetWorld().FindFirst<engine::Sky>(true)) _skyController = sky->HandleAs<engine::Sky>();
 
   // 2. The wallet plays this location; the next start-up comes back to it.
   if (PlayerData* wallet = _playerData.Get()) wallet->SetCurrentLevelInfo(currentLevelIndex);
   UtilityHelper::SaveStore(GetWorld()).SetInt(CurrentLevelKey, currentLevelIndex);
 
-  // 3. The camera's home pose.
-  if (engine::TouchCamera* camera = touchCamera.Get()) {
-    _startPositionCamera = camera->Object().Position();
-    _startRotationCamera = camera->Object().EulerAngles();
-  }
-
-  // 4-6.
+  // 3-5.
   StartShowSkipLevel(static_cast<float>(RandomSkipLevelWait()));
   StartRoutine(LoadRoutine());
   canUpdate = true;
 
-  // 7. The ads facade's loaded / failed notifications join these with the ads part.
-  EventHandler& events = EventHandler::Instance();
+  // 7. Whether an interstitial is ready changes with reachability.
+  EventHandler& events = EventHandler::Of(GetWorld());
   events.onInternetConnection.Subscribe(Lifetime(), [this] { RefreshInterstitialLoaded(); });
   events.onInternetConnectionFail.Subscribe(Lifetime(), [this] { RefreshInterstitialLoaded(); });
 }
@@ -149,13 +119,7 @@ void GameController::OnStart() {
     BoundLoadedIncome();
     UtilityHelper::SaveStore(GetWorld()).SetString(PropertiesKeys::VersionID, engine::Device::AppVersion());
   });
-  // Unless the developer panel is on (it joins here with its part): day and night.
-  _dayTimer = InvokeRepeating(kDayLength, kDayLength, [this] { ChangeTimeOfDay(); });
-  if (GameUIOperations* ui = UI()) ui->DoDayTimeSlider(kDayLength, true);
-  // The big upgrade rows of the hand-collected groups join here with the upgrade rows.
 }
-
-void GameController::OnDisable() { StopRoutine(_changingCameraModeCoroutine); }
 
 // ---- income rate ---------------------------------------------------------------------------
 
@@ -334,12 +298,12 @@ void GameController::OnFrame() {
   }
   SampleIncome(time);
 
-  // 2. Timed interstitials. The review prompt's "asked once" state and the tutorial's first
-  // part join the canShow test with their parts; without them nothing holds the ad back.
+  // 2. Timed interstitials. The features that hold them back are only asked while an
+  // interstitial is loaded: without one nothing can be shown anyway.
   const PlayerData* wallet = Wallet();
-  if (wallet && wallet->useSimpleAd()) {
-    if (_interstitial.Step(static_cast<float>(time), isAdWatching, _isInterstitialLoaded, /*canShow=*/true))
-      ShowSimpleAd();
+  if (wallet && wallet->useSimpleAd() && !(_isInterstitialLoaded && DeveloperPanelOn())) {
+    const bool canShow = _isInterstitialLoaded && CanShowTimedAd();
+    if (_interstitial.Step(static_cast<float>(time), isAdWatching, _isInterstitialLoaded, canShow)) ShowSimpleAd();
   }
 
   // 3. Internet edges.
@@ -354,17 +318,30 @@ void GameController::CheckInternet(double time) {
   const bool reachable = device->IsNetworkReachable();
   if (reachable && !_isInternetEnable) {
     _isInternetEnable = true;
-    EventHandler::Instance().OnInternetConnectionEvent();
+    EventHandler::Of(GetWorld()).OnInternetConnectionEvent();
   } else if (!reachable && _isInternetEnable) {
     _isInternetEnable = false;
-    EventHandler::Instance().OnInternetConnectionFailEvent();
+    EventHandler::Of(GetWorld()).OnInternetConnectionFailEvent();
   }
 }
 
 void GameController::RefreshInterstitialLoaded() {
-  // Mirrors the ads facade's "interstitial loaded" once the ads part is in; until then no
-  // interstitial is ever loaded.
-  _isInterstitialLoaded = false;
+  const AdsOperations* ads = FindFeature<AdsOperations>(GetWorld());
+  _isInterstitialLoaded = ads && ads->Loaded(AdsOperations::AdType::Interstitial);
+}
+
+bool GameController::CanShowTimedAd() {
+  // Without a review prompt or a tutorial nothing holds the ad back.
+  engine::World& world = GetWorld();
+  if (const ReviewPrompt* review = FindFeature<ReviewPrompt>(world); review && review->ReviewQuestionState() <= 0)
+    return false;
+  const TutorialSteps* tutorial = FindFeature<TutorialSteps>(world);
+  return !tutorial || tutorial->FirstTutorialEnded();
+}
+
+bool GameController::DeveloperPanelOn() {
+  const DeveloperPanel* panel = FindFeature<DeveloperPanel>(GetWorld());
+  return panel && panel->IsOn();
 }
 
 // ---- ads -----------------------------------------------------------------------------------
@@ -377,15 +354,22 @@ void GameController::ShowSimpleAd() {
     OnAdSuccesed(false);
     return;
   }
-  // The ads facade's Show (interstitial, OnAdSuccesed(true), OnAdCancel()) joins here with the
-  // ads part. Without it nothing can be shown, so the showing ends at once.
+  AdsOperations* ads = FindFeature<AdsOperations>(GetWorld());
+  if (ads && ads->Loaded(AdsOperations::AdType::Interstitial)) {
+    const engine::Handle<GameController> self = HandleAs<GameController>();
+    ads->Show(
+        AdsOperations::AdType::Interstitial, [self] { if (self) self->OnAdSuccesed(true); },
+        [self] { if (self) self->OnAdCancel(); });
+    return;
+  }
+  // Nothing can be shown, so the showing ends at once.
   isAdWatching = false;
 }
 
 void GameController::OnAdSuccesed(bool useEvent) {
   isAdWatching = false;
-  // With useEvent the rewarded tasks' ad count joins here with the tasks part.
-  (void)useEvent;
+  if (useEvent)
+    if (RewardedTasks* tasks = FindFeature<RewardedTasks>(GetWorld())) tasks->UpdateAdTask(false);
   engine::Log::Info("Rewarded Ad: Success");
 }
 
@@ -398,66 +382,7 @@ void GameController::RewardedClick() {
   const int32_t amount = _tapReward;
   if (GameUIOperations* ui = UI()) ui->PopupAdd(amount);
   UpdateCoins(amount, true);
-  // The tutorial's tap steps join here with the tutorial part.
-}
-
-// ---- day and night -------------------------------------------------------------------------
-
-void GameController::ChangeTimeOfDay() {
-  if (!needChangingDay) return;
-  isDay = !isDay;
-  if (GameUIOperations* ui = UI()) ui->DoDayTimeSlider(kDayLength, isDay);
-  // The sky turns twice as fast as the check that follows, so the check finds the new hour.
-  if (engine::Sky* sky = _skyController.Get())
-    sky->TransitionOver(isDay ? kDayHour : kNightHour,
-                        static_cast<float>((isDay ? kDayEventDelay : kNightEventDelay) / 2.0));
-  if (isDay)
-    Invoke(kDayEventDelay, [this] { OnDayStartEvent(); });
-  else
-    Invoke(kNightEventDelay, [this] { OnNightStartEvent(); });
-}
-
-namespace {
-void SetFogColor(engine::World& world, int r, int g, int b) {
-  engine::RenderSettings* settings = world.FindService<engine::RenderSettings>();
-  if (!settings || !settings->fogEnabled) return;
-  settings->fogColor = engine::SrgbToLinear(glm::vec3(r, g, b) / 255.0f);
-}
-}  // namespace
-
-void GameController::OnDayStartEvent() {
-  if (const engine::Sky* sky = _skyController.Get(); sky && (sky->Hour() < 6.0f || sky->Hour() > 17.0f)) return;
-  SetFogColor(GetWorld(), 109, 242, 253);
-  EventHandler::Instance().OnDayEvent();
-}
-
-void GameController::OnNightStartEvent() {
-  if (const engine::Sky* sky = _skyController.Get(); sky && sky->Hour() < 18.0f && sky->Hour() > 5.0f) return;
-  SetFogColor(GetWorld(), 23, 134, 191);
-  EventHandler::Instance().OnNightEvent();
-}
-
-// ---- camera mode ---------------------------------------------------------------------------
-
-void GameController::ChangeCameraMode() {
-  _cameraModeState = _cameraModeState + 1 > 1 ? 0 : _cameraModeState + 1;
-  engine::TouchCamera* camera = touchCamera.Get();
-  if (camera) camera->SetEnabled(_cameraModeState == 0);
-  // The camera controller and the orbit camera follow the mode here once they are in.
-  if (GameUIOperations* ui = UI()) ui->SetClickableItems(_cameraModeState == 1);
-  StopRoutine(_changingCameraModeCoroutine);
-  if (_cameraModeState == 0 && camera) _changingCameraModeCoroutine = StartRoutine(ReturnCameraRoutine());
-}
-
-engine::Routine GameController::ReturnCameraRoutine() {
-  engine::Handle<engine::TouchCamera> camera = touchCamera;
-  camera->SetEnabled(false);
-  camera->FlyTo(_startPositionCamera, _startRotationCamera, static_cast<float>(kCameraReturnTime));
-  co_await engine::Seconds(kCameraReturnTime);
-  if (!camera) co_return;
-  camera->SetEnabled(true);
-  camera->ResetReferencePlanes();
-  camera->RecomputeBoundaries();
+  if (TutorialSteps* tutorial = FindFeature<TutorialSteps>(GetWorld())) tutorial->OnTap();
 }
 
 // ---- level-skip scheduling -----------------------------------------------------------------
@@ -470,10 +395,10 @@ void GameController::StartShowSkipLevel(float wait) {
 engine::Routine GameController::ShowSkipLevelRoutine(float wait) {
   for (;;) {
     co_await engine::Seconds(wait);
-    // The production bars bring the offer itself: one of the groups that have a level is
-    // picked at random, its bar shows the level-skip offer for 15 s and calls
-    // StartShowSkipLevel again when the offer ends. That joins here with the production part;
-    // until then (and whenever no group has a level yet) the schedule simply waits again.
+    // A production bar shows the offer and starts this schedule again when the offer ends;
+    // without bars (or while no group has a level) the schedule simply waits again.
+    if (ProductionBars* bars = FindFeature<ProductionBars>(GetWorld()); bars && bars->StartShowSkipLevel(kSkipLevelOffer))
+      co_return;
     wait = static_cast<float>(RandomSkipLevelWait());
   }
 }

@@ -5,8 +5,8 @@
 // parts and group lines, pays the income once a second, keeps the coins per second and the
 // best observed income rate, and carries the wallet operations every feature earns and spends
 // through (they update the HUD first, then the wallet; spending more than is held is refused
-// silently). It also switches day and night every 200 s, toggles the camera mode, runs the
-// timed-interstitial timer and schedules the level-skip offer.
+// silently). It also runs the timed-interstitial timer and schedules the level-skip offer.
+// Day and night and the camera modes are the world room's (game/world/).
 //
 // The upgrade side (game_controller_upgrades.cpp): the fast-upgrade offer, the rows of the
 // five upgrade tabs, every coin purchase of a level, and the game progress.
@@ -17,10 +17,10 @@
 //   const FastUpdateOffer& offer = game->CurrentFastOffer();
 //   if (offer.available && offer.price <= game->playerCoins()) game->UpdateItem(static_cast<int>(offer.info.levelItemType));
 //
-// Parts of the game that arrive later (HUD, ads, tutorial, rewarded tasks, review prompt,
-// developer panel, haptics, camera controller, sky, production bars, treasure) are reached
-// through references that may be empty; an empty one is skipped and the location plays
-// without it. The HUD joins through GameUIOperations (game_ui_operations.h).
+// Features outside the core (HUD, ads, tutorial, rewarded tasks, review prompt, developer
+// panel, haptics, production bars) are reached through references that may be empty; an empty
+// one is skipped and the location plays without it. The HUD is found through GameUIOperations
+// (game_ui_operations.h), the others through feature_operations.h.
 //
 // The income rate the price terms follow is a trailing average of the production income
 // (TrailingIncome below), kept across restarts, so prices don't depend on when the app last
@@ -39,7 +39,7 @@
 // Authored fields: "currentLevelIndex" (the location index of this scene, default 1),
 // "LevelParts", "islandPartHandlers", "enviromentHandlers", "animalHandlers",
 // "humansHandlers", "buildingsHandlers", "generationsHandlers" (lists of object ids),
-// "gameUI" (the HUD object), "touchCamera", "sky", "_tapReward" (coins a tap while the location has
+// "gameUI" (the HUD object), "touchCamera", "_tapReward" (coins a tap while the location has
 // no booster handler), "_adWaitTime" (default 150).
 #pragma once
 
@@ -58,7 +58,6 @@
 
 namespace engine {
 class PreferenceStore;
-class Sky;
 class TouchCamera;
 }  // namespace engine
 
@@ -100,9 +99,9 @@ struct InterstitialTimer {
 
 class GameController : public engine::Component {
  public:
-  static constexpr float kDayLength = 200.0f;     // seconds between day and night changes
   static constexpr double kSkipLevelWaitMin = 20.0;  // first and repeated level-skip waits
   static constexpr double kSkipLevelWaitMax = 50.0;
+  static constexpr float kSkipLevelOffer = 15.0f;    // seconds a production bar offers the skip
   static constexpr std::string_view ProductionCacheKey = "player_production_cache";  // + suffix
   static constexpr std::string_view IncomeAverageKey = "player_income_average";       // + suffix
   static constexpr std::string_view IncomeSecondsKey = "player_income_seconds";       // + suffix
@@ -127,11 +126,8 @@ class GameController : public engine::Component {
   std::vector<engine::Handle<GroupController>> buildingsHandlers;
   std::vector<engine::Handle<GroupHandler>> generationsHandlers;  // every group of the location
   engine::Handle<engine::TouchCamera> touchCamera;
-  engine::Handle<engine::Sky> _skyController;  // the time of day; found in the scene when not authored
 
   // ---- state other parts read and set ----
-  bool isDay = true;
-  bool needChangingDay = true;         // the day and night cycle runs
   float globalCostMultiliper = 1.0f;   // factor on every line's price exponent
   bool canUpdate = true;               // purchases allowed (false while a level part levels up)
   bool doubleMoney = false;            // the double-income booster runs
@@ -164,14 +160,9 @@ class GameController : public engine::Component {
   // kCeilingHeadroom. A loaded income rate above it is damage, not play.
   double IncomeCeiling() const;
 
-  // ---- taps, time of day, camera, ads ----
+  // ---- taps, ads ----
   void RewardedClick();
   int32_t TapReward() const { return _tapReward; }
-  void ChangeTimeOfDay();
-  void OnDayStartEvent();
-  void OnNightStartEvent();
-  void ChangeCameraMode();
-  int32_t CameraModeState() const { return _cameraModeState; }
   void StartShowSkipLevel(float wait);
   void ShowSimpleAd();
   void OnAdSuccesed(bool useEvent);
@@ -220,11 +211,9 @@ class GameController : public engine::Component {
   void OnCreate() override;
   void OnStart() override;
   void OnFrame() override;
-  void OnDisable() override;
 
  private:
   engine::Routine LoadRoutine();
-  engine::Routine ReturnCameraRoutine();
   engine::Routine ShowSkipLevelRoutine(float wait);
   // Reads the best rate and the trailing average on first use (level parts ask before this
   // controller is created). Reading only: what is reset here is written by BoundLoadedIncome.
@@ -246,6 +235,10 @@ class GameController : public engine::Component {
   void UpdateCount(const WalletCount& kind, int32_t count);
   bool CanUseCount(const WalletCount& kind, int32_t count) const;
   void RefreshInterstitialLoaded();
+  // A due timed interstitial may show: the review prompt was answered and the first tutorial
+  // is over (each only when that feature is in the world).
+  bool CanShowTimedAd();
+  bool DeveloperPanelOn();
   void CheckInternet(double time);
   // One walk of the offer choice; true when a line or a part is offered afterwards.
   bool ChooseFastOffer(bool& partChosen);
@@ -278,13 +271,7 @@ class GameController : public engine::Component {
   bool _isInternetEnable = false;
   double _nextInternetCheck = 0.0;  // reachability is read once a second, not every frame
 
-  // ---- camera ----
-  glm::vec3 _startPositionCamera{0.0f};
-  glm::vec3 _startRotationCamera{0.0f};  // Euler degrees, each in [0, 360)
-  int32_t _cameraModeState = 0;          // 0 touch camera, 1 orbit camera
-  engine::RoutineHandle _changingCameraModeCoroutine;
   engine::RoutineHandle _startShowSkipLevelCoroutine;
-  engine::TimerId _dayTimer = 0;
 
   // ---- offers ----
   engine::Handle<GroupController> _currentGroup;     // the line offered; kept until bought

@@ -5,6 +5,7 @@
 
 #include "engine/log/log.h"
 #include "engine/object/scene_object.h"
+#include "game/core/feature_operations.h"
 #include "game/core/game_controller.h"
 #include "game/core/group_controller.h"
 #include "game/core/group_handler.h"
@@ -12,6 +13,11 @@
 #include "game/core/level_part_handler.h"
 
 namespace game {
+
+namespace {
+// Seconds the tutorial's overlay stays faded out around a purchase.
+constexpr float kTutorialFadeWait = 3.0f;
+}  // namespace
 
 std::vector<engine::Handle<GroupController>>* GameController::LinesOf(LevelItemType kind) {
   switch (kind) {
@@ -120,7 +126,8 @@ void GameController::CheckAvailbleFastUpdate() {
 
 void GameController::UpdateItem(int32_t id) {
   if (!canUpdate) return;
-  // The tutorial's background fade joins here with the tutorial part.
+  TutorialSteps* tutorial = FindFeature<TutorialSteps>(GetWorld());
+  if (tutorial) tutorial->DoBackgroundFade(kTutorialFadeWait);
   const double coins = playerCoins();
   if (id == 0) {
     LevelPartHandler* part = _currentLevelPart.Get();
@@ -144,13 +151,15 @@ void GameController::UpdateItem(int32_t id) {
   } else {
     return;
   }
-  // The "Light" haptic and the tutorial's fast-upgrade steps join here with their parts.
+  if (HapticsOperations* haptics = FindFeature<HapticsOperations>(GetWorld())) haptics->TriggerTaptic("Light");
   if (GameUIOperations* ui = UI()) ui->ClickFastUpgrade();
+  if (tutorial) tutorial->OnFastUpgrade();
 }
 
 void GameController::UpdateItem(int32_t typeID, LevelPartHandler* levelPartHandler, GroupController* groupController,
                                 bool useCam) {
   if (!canUpdate) return;
+  if (TutorialSteps* tutorial = FindFeature<TutorialSteps>(GetWorld())) tutorial->DoBackgroundFade(kTutorialFadeWait);
   switch (typeID) {
     case 0:
       if (levelPartHandler)
@@ -237,7 +246,7 @@ void GameController::UpdateAnimals(GroupController* group, bool useCam, bool zoo
 }
 void GameController::UpdateEnviroment(GroupController* group, bool useCam, bool zoom) {
   BuyLineLevel(group, enviromentHandlers, useCam, zoom);
-  // The tutorial's Enviroment step joins here with the tutorial part.
+  if (TutorialSteps* tutorial = FindFeature<TutorialSteps>(GetWorld())) tutorial->OnEnviromentUpgrade();
 }
 void GameController::UpdateBuilding(GroupController* group, bool useCam, bool zoom) {
   BuyLineLevel(group, buildingsHandlers, useCam, zoom);

@@ -1,7 +1,7 @@
 // game_texts.h - the localization keys the interface passes to the localization service,
 // named once here instead of written inline.
 //
-//   label.text = LocalizationManager::Instance().Localize(GameTexts::MainLevelUp, level);
+//   label.text = LocalizationManager::Of(GetWorld()).Localize(GameTexts::MainLevelUp, level);
 //   auto key = GameTexts::NotificationDaily[random.Range(0, GameTexts::NotificationDaily.size())];
 //
 // MainSec is the literal "sec", not a dotted key; it still goes through the service (the

@@ -13,6 +13,7 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/scene/fields.h"
 #include "engine/scene/template_library.h"
+#include "game/core/feature_operations.h"
 #include "game/core/game_controller.h"
 #include "game/core/game_texts.h"
 #include "game/core/group_controller.h"
@@ -234,7 +235,7 @@ bool GroupHandler::isLevelLocked(int32_t level, int32_t requirementsCount) const
 }
 
 std::string GroupHandler::LevelRequirements(int32_t level) const {
-  const LocalizationManager& texts = LocalizationManager::Instance();
+  const LocalizationManager& texts = LocalizationManager::Of(GetWorld());
   std::string result;
   bool hasMarker = false;
   int32_t marker = 0;
@@ -308,7 +309,8 @@ void GroupHandler::LoadCurrentLevel(int32_t level) {
       _isNewLevel = stage.isNewLevel;
       stage.SetVisible(true);
       if (static_cast<int32_t>(i) > _currentVisualLevel) _currentVisualLevel = static_cast<int32_t>(i);
-      // The production bar of hand-collected groups joins here with the production part.
+      if (!autoCollect)
+        if (ProductionBars* bars = FindFeature<ProductionBars>(GetWorld())) bars->InstantiateUIInfo(*this);
     } else if (!stage.forAllLevels) {
       stage.SetVisible(false);
     }
@@ -343,13 +345,15 @@ engine::Routine GroupHandler::LevelUpRoutine(bool useCam, bool useZoom, int32_t 
     }
     newStage = true;
   }
-  // The camera controller's focus on the stage joins here with the camera part
-  // (useCam && (useZoom || newStage), zooming only with useZoom && _useZoom).
-  (void)useZoom;
-
   // The stage this level-up reached, not whatever is current once the wait is over (a quick
   // second purchase may have moved on by then).
   const int32_t stageIndex = std::max(0, _currentVisualLevel);
+  if (useCam && (useZoom || newStage) && static_cast<size_t>(stageIndex) < groupLevels.size())
+    if (const engine::SceneObject* anchor = groupLevels[static_cast<size_t>(stageIndex)].Anchor())
+      if (CameraFocus* camera = FindFeature<CameraFocus>(GetWorld())) {
+        const bool zoom = useZoom && _useZoom;
+        camera->SetTarget(anchor->Position() + (zoom ? _targetPositionOffset : _targetSimplePositionOffset), zoom);
+      }
 
   co_await engine::Seconds(kLevelUpWait);
 
@@ -399,10 +403,12 @@ void GroupHandler::UpdateCollectionSpeed() {
   if (!controller) return;
   const double price = GetCollectionSpeedPrice();
   const bool allowed = currentLevel > 0 && collectionSpeedLevel < collectionSpeedMaxLevel && controller->CanUseCoins(price);
-  // The tutorial's collection-speed step (which lets the purchase through whatever it costs)
-  // joins here with the tutorial part.
-  if (!allowed) return;
-  controller->UpdateCoins(-price, true);
+  TutorialSteps* tutorial = _useInTutorial ? FindFeature<TutorialSteps>(GetWorld()) : nullptr;
+  // A tutorial step lets the purchase through whatever it costs, taking at most what is held.
+  // The speed level stays within its maximum even then.
+  const bool guided = tutorial && collectionSpeedLevel < collectionSpeedMaxLevel && tutorial->TakesCollectionSpeed(*this);
+  if (!allowed && !guided) return;
+  controller->UpdateCoins(-(guided ? std::min(price, controller->playerCoins()) : price), true);
   ++collectionSpeedLevel;
   productionSpeed = CollectionCycleTime(collectionSpeedLevel);
   SaveSettings();
@@ -414,9 +420,10 @@ void GroupHandler::UpdateCollectionType() {
   if (currentLevel <= 0 || autoAutoCollect || !controller->CanUseDiamonds(autoCollectingPrice)) return;
   controller->UpdateDiamonds(-autoCollectingPrice);
   autoAutoCollect = true;
-  // The production bar's first collection (without the coin effect) joins here with the
-  // production part; from then on the bar collects by itself.
+  // The first collection at once, without flying coins; from then on the bar collects by itself.
+  if (ProductionBars* bars = FindFeature<ProductionBars>(GetWorld())) bars->TakeReward(*this, false);
   SaveSettings();
+  if (HapticsOperations* haptics = FindFeature<HapticsOperations>(GetWorld())) haptics->TriggerTaptic("Light");
 }
 
 }  // namespace game

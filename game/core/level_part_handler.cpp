@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -14,6 +15,7 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/scene/fields.h"
 #include "engine/tween/tween_manager.h"
+#include "game/core/feature_operations.h"
 #include "game/core/game_controller.h"
 #include "game/core/group_handler.h"
 #include "game/core/level_formulas.h"
@@ -26,6 +28,15 @@ namespace {
 constexpr double kLevelUpWait = 0.75;      // seconds before the land appears
 constexpr double kPartTermFactor = 240.0;  // additive term after a level-up: 4 minutes of best income
 constexpr double kStartTermFactor = 3.0;   // additive term at a start without a saved one
+constexpr std::string_view kTutorialPartName = "High Cliff";  // the part a tutorial step points at
+constexpr double kTutorialCheckEvery = 3.0;  // seconds between the tutorial's looks at it
+
+// The design event sent when a part opens, by the part's name; empty for parts without one.
+std::string_view OpeningEvent(std::string_view partName) {
+  if (partName == "High Cliff") return "part2";
+  if (partName == "Forest Coast") return "part3";
+  return {};
+}
 
 // Allows purchases again when the level-up routine ends, however it ends: finished, ended
 // early, or stopped with its owner (a destroyed or deactivated part must not block buying).
@@ -72,8 +83,11 @@ void LevelPartHandler::OnCreate() {
   LoadSettings();
   GetPriceMultilipe();
   LoadCurrentLevel();
-  // The tutorial's repeating check for the part named "High Cliff" joins here with the
-  // tutorial part.
+  // The tutorial points at this part once the player can buy it.
+  if (Object().Name() == kTutorialPartName)
+    InvokeRepeating(kTutorialCheckEvery, kTutorialCheckEvery, [this] {
+      if (TutorialSteps* tutorial = FindFeature<TutorialSteps>(GetWorld())) tutorial->CheckInTutorial(*this);
+    });
 }
 
 void LevelPartHandler::OnFocus(bool focused) {
@@ -211,11 +225,15 @@ engine::Routine LevelPartHandler::LevelUpRoutine(bool useCam, bool useZoom, int3
   _price = ScaledByLevel(groupSettings->_baseCost, currentLevel, groupSettings->_costMultilipe);
 
   if (changeCamBounds && (changeCamBoundsQicly || opened)) WidenCameraBounds();
-  // The camera controller's focus on cameraTargetTransform (useCam, useZoom), the analytics
-  // event for "High Cliff" and "Forest Coast" and the tutorial's "High Cliff" step join here
-  // with their parts.
-  (void)useCam;
-  (void)useZoom;
+  engine::World& world = GetWorld();
+  if (useCam)
+    if (const engine::SceneObject* target = cameraTargetTransform.Get())
+      if (CameraFocus* camera = FindFeature<CameraFocus>(world))
+        camera->SetTarget(target->Position() + (useZoom ? _targetPositionOffset : _targetSimplePositionOffset), useZoom);
+  if (currentLevel <= 1)
+    if (const std::string_view event = OpeningEvent(Object().Name()); !event.empty())
+      if (AnalyticsEvents* analytics = FindFeature<AnalyticsEvents>(world)) analytics->DesignEvent(event);
+  if (TutorialSteps* tutorial = FindFeature<TutorialSteps>(world)) tutorial->OnLevelPartUpgraded(*this);
 
   co_await engine::Seconds(kLevelUpWait);
   if (engine::SceneObject* land = levelPart.Get()) land->SetActive(true);

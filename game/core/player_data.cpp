@@ -2,6 +2,7 @@
 #include "game/core/player_data.h"
 
 #include <cmath>
+#include <memory>
 #include <limits>
 
 #include <fmt/format.h>
@@ -66,13 +67,24 @@ int32_t LoadCount(const engine::PreferenceStore& store, std::string_view key) {
 
 // ---- instance and set-up -------------------------------------------------------------------
 
+namespace {
+// The world's link to its wallet, so the search runs once per wallet and not per call.
+struct WalletLink {
+  engine::Handle<PlayerData> wallet;
+};
+}  // namespace
+
 PlayerData* PlayerData::Instance() {
-  static engine::Handle<PlayerData> cached;
-  if (PlayerData* wallet = cached.Get()) return wallet;
   engine::World* world = engine::World::Current();
-  if (!world) return nullptr;
-  PlayerData* found = world->FindFirst<PlayerData>(/*includeInactive=*/true);
-  if (found) cached = found->HandleAs<PlayerData>();
+  return world ? Instance(*world) : nullptr;
+}
+
+PlayerData* PlayerData::Instance(engine::World& world) {
+  WalletLink* link = world.FindService<WalletLink>();
+  if (!link) link = world.SetService(std::make_unique<WalletLink>());
+  if (PlayerData* wallet = link->wallet.Get()) return wallet;
+  PlayerData* found = world.FindFirst<PlayerData>(/*includeInactive=*/true);
+  if (found) link->wallet = found->HandleAs<PlayerData>();
   return found;
 }
 

@@ -51,6 +51,7 @@
 #include "game/core/scene_info.h"
 
 namespace engine {
+class World;
 class PreferenceStore;
 }
 
@@ -71,9 +72,11 @@ class PlayerData : public engine::Component {
 
   PlayerData() = default;
 
-  // The wallet of the running game: found in the current World on first use and kept while
-  // it lives. Null when no World holds one.
+  // The wallet of the running game: found in the current World on first use and kept (by
+  // that world, so two worlds never share a wallet) while it lives. Null when no World holds
+  // one. Components ask with their own world.
   static PlayerData* Instance();
+  static PlayerData* Instance(engine::World& world);
 
   // ---- set-up ----
   void SetStore(engine::PreferenceStore* store) { store_ = store; }

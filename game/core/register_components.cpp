@@ -8,8 +8,6 @@
 #include "game/core/group_handler.h"
 #include "game/core/level_part_handler.h"
 #include "game/core/player_data.h"
-#include "game/services/localization/localization_handler.h"
-#include "game/services/localization/localized_rich_text.h"
 
 namespace game {
 
@@ -17,8 +15,6 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   // ---- start-up and wallet ----
   registry.Register<PlayerData>("PlayerData");
   registry.Register<AuntificationController>("AuntificationController");
-  registry.Register<LocalizationHandler>("LocalizationHandler");
-  registry.Register<LocalizedRichText>("LocalizedRichText");
   // ---- the island economy ----
   registry.Register<GameController>("GameController");
   registry.Register<LevelPartHandler>("LevelPartHandler");

@@ -1,9 +1,10 @@
-// register_components.h - the game's component types that scene and template files may name.
+// register_components.h - the core's component types that scene and template files may name.
 //
 //   engine::ComponentRegistry registry;
 //   game::RegisterGameComponents(registry);   // "GameController", "GroupController", ...
 //
-// One place for every type of the game's own: each feature adds its types here.
+// The core room's types. Every other room registers its own (services, world, ui, features),
+// and game/app/register_all.cpp calls each.
 #pragma once
 
 namespace engine {

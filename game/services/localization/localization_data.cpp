@@ -1,40 +1,24 @@
-// localization_data.cpp - the language list and its process-wide loading.
+// localization_data.cpp - the language list and its loading into a world.
 #include "game/services/localization/localization_data.h"
 
-#include <chrono>
-#include <fstream>
-#include <future>
-#include <sstream>
+#include <filesystem>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/log/log.h"
+#include "engine/object/world.h"
+#include "engine/scene/scene_file.h"
 
 namespace game {
 
 namespace {
 
-struct ProcessState {
-  std::unique_ptr<LocalizationData> data;  // the loaded record, or null
-  bool caching = false;                    // an asynchronous load is running
-  bool cached = false;                     // a load finished (data may still be null)
-  std::string directory = std::string(ISLAND_CONTENT_DIR) + "/localization";
-  LocalizationData::BackgroundReader reader;  // empty: a worker thread
-};
-
-ProcessState& State() {
-  static ProcessState state;
-  return state;
-}
-
-// The file's text, or nothing. Runs on a worker thread: no logging here.
+// The file's text, or nothing (the engine's reader logs nothing; the caller names the file).
 std::optional<std::string> ReadText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::stringstream content;
-  content << file.rdbuf();
-  return content.str();
+  std::string text, error;
+  if (!engine::ReadTextFile(std::filesystem::path(path), path, text, error)) return std::nullopt;
+  return text;
 }
 
 std::optional<LocalizationData> ParseFileText(const std::optional<std::string>& text, const std::string& path) {
@@ -43,12 +27,6 @@ std::optional<LocalizationData> ParseFileText(const std::optional<std::string>& 
     return std::nullopt;
   }
   return LocalizationData::Parse(*text, path);
-}
-
-void Install(std::optional<LocalizationData> record) {
-  ProcessState& state = State();
-  state.data = record ? std::make_unique<LocalizationData>(std::move(*record)) : nullptr;
-  state.cached = true;
 }
 
 // A list of texts; false (with `problem` set) when it is something else.
@@ -131,59 +109,69 @@ std::optional<LocalizationData> LocalizationData::LoadFile(const std::string& pa
   return ParseFileText(ReadText(path), path);
 }
 
-// ---- the process-wide record ---------------------------------------------------------------
+// ---- the world's record -------------------------------------------------------------------
 
-const LocalizationData* LocalizationData::Instance() {
-  ProcessState& state = State();
-  if (!state.data && !state.caching && !state.cached) Install(LoadFile(FilePath()));
-  return state.data.get();
+LocalizationDataService::LocalizationDataService(std::string directory) : directory_(std::move(directory)) {}
+
+LocalizationDataService& LocalizationDataService::Of(engine::World& world) {
+  if (LocalizationDataService* service = world.FindService<LocalizationDataService>()) return *service;
+  return *world.SetService(std::make_unique<LocalizationDataService>());
 }
 
-engine::Routine LocalizationData::AsyncLoadData() {
-  ProcessState& state = State();
-  if (state.data) {
-    state.cached = true;
-    co_return;
-  }
-  if (state.caching) {
-    while (state.caching) co_await engine::NextFrame();
-    co_return;
-  }
-  state.caching = true;
-  // Cleared however the routine ends, also when its owner stops it half-way.
-  struct CachingFlag {
-    ~CachingFlag() { State().caching = false; }
-  } flag;
+std::string LocalizationDataService::DefaultDirectory() { return std::string(ISLAND_CONTENT_DIR) + "/localization"; }
+
+std::string LocalizationDataService::FilePath() const {
+  return fmt::format("{}/{}.json", directory_, LocalizationData::kResourceName);
+}
+
+std::shared_ptr<const LocalizationDataService::PendingText> LocalizationDataService::Read(const std::string& path) const {
+  if (reader_) return reader_(path);
+  auto answer = std::make_shared<PendingText>();
+  answer->ready = true;
+  answer->text = ReadText(path);
+  return answer;
+}
+
+void LocalizationDataService::Install(const std::optional<std::string>& text, const std::string& path) {
+  std::optional<LocalizationData> record = ParseFileText(text, path);
+  data_ = record ? std::make_unique<LocalizationData>(std::move(*record)) : nullptr;
+  loaded_ = true;
+}
+
+const LocalizationData* LocalizationDataService::Data() {
+  if (data_ || loading_ || loaded_) return data_.get();
   const std::string path = FilePath();
-  std::future<std::optional<std::string>> pending =
-      state.reader ? state.reader(path) : std::async(std::launch::async, ReadText, path);
-  std::optional<std::string> text;
-  if (pending.valid()) {
-    while (pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await engine::NextFrame();
-    try {
-      text = pending.get();
-    } catch (const std::future_error&) {
-      // The reader gave up without an answer: the same as a file that can't be read.
-    }
+  const std::shared_ptr<const PendingText> answer = Read(path);
+  // Only a load over frames may wait; asked for the record now, a late reader counts as none.
+  Install(answer && answer->ready ? answer->text : std::nullopt, path);
+  return data_.get();
+}
+
+engine::Routine LocalizationDataService::LoadOverFrames() {
+  if (data_ || loaded_) {
+    loaded_ = true;
+    co_return;
   }
-  Install(ParseFileText(text, path));
+  if (loading_) {
+    while (loading_) co_await engine::NextFrame();
+    co_return;
+  }
+  loading_ = true;
+  // Cleared however the routine ends, also when its owner stops it half-way.
+  struct LoadingFlag {
+    bool& loading;
+    ~LoadingFlag() { loading = false; }
+  } flag{loading_};
+  const std::string path = FilePath();
+  const std::shared_ptr<const PendingText> answer = Read(path);
+  if (answer)
+    while (!answer->ready) co_await engine::NextFrame();
+  Install(answer ? answer->text : std::nullopt, path);
 }
 
-bool LocalizationData::isCaching() { return State().caching; }
-
-bool LocalizationData::isDataCached() { return State().cached; }
-
-void LocalizationData::Unload() {
-  State().data.reset();
-  State().cached = false;
+void LocalizationDataService::Unload() {
+  data_.reset();
+  loaded_ = false;
 }
-
-void LocalizationData::SetBackgroundReader(BackgroundReader reader) { State().reader = std::move(reader); }
-
-const std::string& LocalizationData::Directory() { return State().directory; }
-
-void LocalizationData::SetDirectory(std::string directory) { State().directory = std::move(directory); }
-
-std::string LocalizationData::FilePath() { return fmt::format("{}/{}.json", State().directory, kResourceName); }
 
 }  // namespace game

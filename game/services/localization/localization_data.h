@@ -1,6 +1,6 @@
 // localization_data.h - the authored list of languages the game offers.
 //
-//   const LocalizationData* data = LocalizationData::Instance();   // loads on first use
+//   const LocalizationData* data = LocalizationDataService::Of(world).Data();   // loads on first use
 //   const LocalizationItem* item = data->GetLocalizationItem("German");
 //
 // The list lives in <directory>/LocalizationData.json:
@@ -12,14 +12,14 @@
 // similarLanguages are device language codes as engine::Device::SystemLanguage() gives them
 // ("ru", "pt"); languageFonts are font names, the first being the language's default.
 //
-// The record is loaded once per process: synchronously by the first Instance() that finds
-// none (and no load running), or asynchronously by AsyncLoadData(), whichever comes first. A
-// missing or damaged file is logged with its name and the field; Instance() is then null and
-// the game keeps its fallback language.
+// The record belongs to a world (LocalizationDataService::Of): loaded synchronously by the
+// first Data() that finds none (and no load running), or over frames by LoadOverFrames(),
+// whichever comes first. Files are read through the engine on the main thread; a test's
+// reader may answer in a later frame. A missing or damaged file is logged with its name and
+// the field; Data() is then null and the game keeps its fallback language.
 #pragma once
 
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +27,10 @@
 #include <vector>
 
 #include "engine/time/routine.h"
+
+namespace engine {
+class World;
+}
 
 namespace game {
 
@@ -55,25 +59,53 @@ class LocalizationData {
   static std::optional<LocalizationData> Parse(std::string_view json, std::string_view sourceName);
   static std::optional<LocalizationData> LoadFile(const std::string& path);
 
-  // ---- the process-wide record ----
-  // The loaded record; loads it now when none is loaded and no asynchronous load runs.
-  static const LocalizationData* Instance();
-  // Loads the record off the main thread, polling once a frame. Ends at once when the record
-  // is already there; waits for a load another routine started.
-  static engine::Routine AsyncLoadData();
-  static bool isCaching();      // an asynchronous load is running
-  static bool isDataCached();   // the record is available (loaded, or known to be missing)
-  // Drops the loaded record (tests, content reloads); the next Instance() loads again.
-  static void Unload();
-  // How AsyncLoadData reads the file off the main thread: a text (or nothing, when it can't be
-  // read) that arrives later. The default reads on a worker thread; tests hand in a future
-  // they complete themselves. An empty function brings the default back.
-  using BackgroundReader = std::function<std::future<std::optional<std::string>>(const std::string& path)>;
-  static void SetBackgroundReader(BackgroundReader reader);
-  // Where the record file is looked for; ISLAND_CONTENT_DIR/localization by default.
-  static const std::string& Directory();
-  static void SetDirectory(std::string directory);
-  static std::string FilePath();
+};
+
+// The world's language list and its loading.
+class LocalizationDataService {
+ public:
+  // A file's text as a reader hands it over: `ready` once it has answered; `text` empty when
+  // the file can't be read. The engine's reader answers at once; a test's may answer frames later.
+  struct PendingText {
+    bool ready = false;
+    std::optional<std::string> text;
+  };
+  using Reader = std::function<std::shared_ptr<const PendingText>(const std::string& path)>;
+
+  explicit LocalizationDataService(std::string directory = DefaultDirectory());
+  LocalizationDataService(const LocalizationDataService&) = delete;
+  LocalizationDataService& operator=(const LocalizationDataService&) = delete;
+
+  // The world's service, made on first use.
+  static LocalizationDataService& Of(engine::World& world);
+  // ISLAND_CONTENT_DIR/localization.
+  static std::string DefaultDirectory();
+
+  // The loaded record; loads it now when none is loaded and no load over frames runs.
+  const LocalizationData* Data();
+  // Loads the record, asking the reader once a frame until it answers. Ends at once when the
+  // record is already there; waits for a load another routine started.
+  engine::Routine LoadOverFrames();
+  bool IsLoading() const { return loading_; }   // a load over frames is running
+  bool IsLoaded() const { return loaded_; }     // the record is available (or known to be missing)
+  // Drops the loaded record (content reloads); the next Data() loads again.
+  void Unload();
+  // How files are read; an empty function brings the engine's reader back.
+  void SetReader(Reader reader) { reader_ = std::move(reader); }
+  // Where the record file is looked for.
+  const std::string& Directory() const { return directory_; }
+  void SetDirectory(std::string directory) { directory_ = std::move(directory); }
+  std::string FilePath() const;
+
+ private:
+  std::shared_ptr<const PendingText> Read(const std::string& path) const;
+  void Install(const std::optional<std::string>& text, const std::string& path);
+
+  std::unique_ptr<LocalizationData> data_;  // the loaded record, or null
+  bool loading_ = false;
+  bool loaded_ = false;                     // a load finished (data_ may still be null)
+  std::string directory_;
+  Reader reader_;                           // empty: the engine's file reader
 };
 
 }  // namespace game

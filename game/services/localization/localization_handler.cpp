@@ -50,7 +50,8 @@ int LocalizationHandler::ApplyLanguage(LocalizationManager& manager, const Local
 
 void LocalizationHandler::OnCreate() {
   if (!store_) store_ = GetWorld().FindService<engine::PreferenceStore>();
-  if (!LocalizationData::isDataCached()) StartRoutine(LocalizationData::AsyncLoadData());
+  LocalizationDataService& languages = LocalizationDataService::Of(GetWorld());
+  if (!languages.IsLoaded()) StartRoutine(languages.LoadOverFrames());
   StartRoutine(Initialize());
 }
 
@@ -62,10 +63,12 @@ std::string LocalizationHandler::DeviceLanguage() {
 }
 
 engine::Routine LocalizationHandler::Initialize() {
-  if (!LocalizationData::isDataCached()) co_await engine::Until([] { return LocalizationData::isDataCached(); });
-  LocalizationManager& manager = manager_ ? *manager_ : LocalizationManager::Instance();
-  const LocalizationData* data = LocalizationData::Instance();
-  manager.Read(kTableName);
+  LocalizationDataService& languages = LocalizationDataService::Of(GetWorld());
+  if (!languages.IsLoaded()) co_await engine::Until([&languages] { return languages.IsLoaded(); });
+  const LocalizationData* data = languages.Data();
+  // The world's texts read their tables when they are made; a manager handed in may be new.
+  LocalizationManager& manager = manager_ ? *manager_ : LocalizationManager::Of(GetWorld());
+  if (manager_ || !manager.HasLanguage(LocalizationManager::kFallbackLanguage)) manager.Read(kTableName);
   if (data) ApplyLanguage(manager, *data, store_, DeviceLanguage());
   ready_ = true;
 }

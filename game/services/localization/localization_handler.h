@@ -1,9 +1,9 @@
 // localization_handler.h - the start-up step that loads the language list and the texts and
 // picks the player's language.
 //
-// Put on an object of the start-up scene. When created it loads the language list (in the
-// background, unless it is already there), then reads the "Localization" tables and applies
-// the language:
+// Put on an object of the start-up scene. When created it loads the language list (over
+// frames when the reader answers late, at once when the engine reads the file), then makes
+// sure the "Localization" tables are read and applies the language:
 //   - the saved choice ("uq.settings.language", an index into the language list) wins;
 //   - on a first start, the first language (in list order) whose similarLanguages holds the
 //     device's language is chosen and its index saved;
@@ -11,8 +11,9 @@
 // A saved index outside the list is logged and treated as no choice.
 //
 // Store and device language are taken from the World's services (the engine::PreferenceStore
-// and engine::Device) unless given to the constructor; the service is
-// LocalizationManager::Instance() unless given.
+// and engine::Device) unless given to the constructor; the texts are the world's
+// LocalizationManager unless given. The start-up routine waits for IsReady() before it loads
+// a location, so no label of the location reads a key before the tables are there.
 #pragma once
 
 #include <optional>
@@ -20,6 +21,7 @@
 #include <string_view>
 
 #include "engine/object/component.h"
+#include "game/services/localization/localization_manager.h"
 
 namespace engine {
 class PreferenceStore;
@@ -28,12 +30,11 @@ class PreferenceStore;
 namespace game {
 
 class LocalizationData;
-class LocalizationManager;
 
 class LocalizationHandler : public engine::Component {
  public:
   // The table the game's texts live in.
-  static constexpr std::string_view kTableName = "Localization";
+  static constexpr std::string_view kTableName = LocalizationManager::kGameTable;
 
   // Everything may be given when the handler is made in code (it starts loading at once):
   //   object->AddComponent<LocalizationHandler>(&texts, store, "ru");
@@ -63,7 +64,7 @@ class LocalizationHandler : public engine::Component {
   std::string DeviceLanguage();
 
   engine::PreferenceStore* store_ = nullptr;
-  LocalizationManager* manager_ = nullptr;     // null: LocalizationManager::Instance()
+  LocalizationManager* manager_ = nullptr;     // null: the world's
   std::optional<std::string> deviceLanguage_;  // unset: ask the device
   bool ready_ = false;
 };

@@ -3,20 +3,24 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/log/log.h"
+#include "engine/object/world.h"
+#include "engine/scene/scene_file.h"
 
 namespace game {
 
 LocalizationManager::LocalizationManager(std::string directory) : directory_(std::move(directory)) {}
 
-LocalizationManager& LocalizationManager::Instance() {
-  static LocalizationManager manager;
-  return manager;
+LocalizationManager& LocalizationManager::Of(engine::World& world) {
+  if (LocalizationManager* manager = world.FindService<LocalizationManager>()) return *manager;
+  LocalizationManager* made = world.SetService(std::make_unique<LocalizationManager>());
+  // Read at once, so no label of any scene can ask before the tables are there.
+  made->Read(kGameTable);
+  return *made;
 }
 
 std::string LocalizationManager::DefaultDirectory() { return std::string(ISLAND_CONTENT_DIR) + "/localization"; }
@@ -24,14 +28,12 @@ std::string LocalizationManager::DefaultDirectory() { return std::string(ISLAND_
 // ---- reading tables ------------------------------------------------------------------------
 
 bool LocalizationManager::ReadTableFile(const std::string& path, Table& table) const {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  std::string content, error;
+  if (!engine::ReadTextFile(std::filesystem::path(path), path, content, error)) {
     engine::Log::Error(fmt::format("{}: can't be opened", path));
     return false;
   }
-  std::stringstream content;
-  content << file.rdbuf();
-  const nlohmann::json json = nlohmann::json::parse(content.str(), nullptr, /*allow_exceptions=*/false);
+  const nlohmann::json json = nlohmann::json::parse(content, nullptr, /*allow_exceptions=*/false);
   if (json.is_discarded() || !json.is_object()) {
     engine::Log::Error(fmt::format("{}: not a JSON object of key -> text", path));
     return false;

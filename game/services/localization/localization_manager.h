@@ -1,6 +1,6 @@
 // localization_manager.h - texts by key in the current language.
 //
-//   LocalizationManager& texts = LocalizationManager::Instance();
+//   LocalizationManager& texts = LocalizationManager::Of(GetWorld());   // the game's tables, read
 //   texts.Read("Localization");                 // every <dir>/Localization.<Language>.json
 //   texts.SetLanguage("Russian");               // raises LocalizationChanged
 //   texts.Localize("Settings.On");              // "Вкл."
@@ -33,10 +33,16 @@
 
 #include "engine/signal/signal.h"
 
+namespace engine {
+class World;
+}
+
 namespace game {
 
 class LocalizationManager {
  public:
+  // The table the game's texts live in.
+  static constexpr std::string_view kGameTable = "Localization";
   // The language that is current until another is chosen, and the one behind every other.
   static constexpr std::string_view kFallbackLanguage = "English";
 
@@ -45,8 +51,9 @@ class LocalizationManager {
   LocalizationManager(const LocalizationManager&) = delete;
   LocalizationManager& operator=(const LocalizationManager&) = delete;
 
-  // The game's own service (tables under the content directory).
-  static LocalizationManager& Instance();
+  // The world's service, made on first use with the game's tables (under the content
+  // directory) already read: two worlds never share texts or a language.
+  static LocalizationManager& Of(engine::World& world);
   // ISLAND_CONTENT_DIR/localization.
   static std::string DefaultDirectory();
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/object/world.h"
 #include "engine/scene/fields.h"
 #include "game/services/localization/localization_data.h"
 #include "game/services/localization/localization_manager.h"
@@ -10,7 +11,7 @@
 namespace game {
 
 LocalizationManager& LocalizedRichText::Manager() const {
-  return manager_ ? *manager_ : LocalizationManager::Instance();
+  return manager_ ? *manager_ : LocalizationManager::Of(GetWorld());
 }
 
 void LocalizedRichText::Load(engine::Fields& fields) {
@@ -31,7 +32,7 @@ void LocalizedRichText::OnDestroy() {
 }
 
 void LocalizedRichText::Localize() {
-  if (!languages_) languages_ = LocalizationData::Instance();
+  if (!languages_) languages_ = LocalizationDataService::Of(GetWorld()).Data();
   if (!languages_) return;
   LocalizationManager& manager = Manager();
   if (!LocalizationKey.empty())

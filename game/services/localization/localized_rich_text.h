@@ -29,7 +29,7 @@ class LocalizedRichText : public engine::Component {
   std::string text;               // what the label shows
   std::string fontName;           // the font the label uses
 
-  // The service to translate with; LocalizationManager::Instance() when not set. It must
+  // The service to translate with; the world's when not set. It must
   // outlive this component.
   void SetManager(LocalizationManager* manager) { manager_ = manager; }
   // Translates the label and fixes its font. Does nothing while no language list is loaded.

@@ -1,9 +1,11 @@
 // The event hub: each raise operation reaches its own event's listeners, in order.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/object/world.h"
 #include "game/core/event_handler.h"
 
 namespace game {
@@ -69,6 +71,27 @@ TEST(EventHandler, OrderUnsubscribeAndDeadOwners) {
   heard.clear();
   hub.OnNightEvent();
   EXPECT_TRUE(heard.empty());
+}
+
+TEST(EventHandler, EachWorldHasItsOwnHub) {
+  int heardInFirst = 0;
+  auto first = std::make_unique<engine::World>();
+  EventHandler::Of(*first).onDay.Subscribe([&] { ++heardInFirst; });
+  EXPECT_EQ(&EventHandler::Of(*first), &EventHandler::Of(*first)) << "one hub a world";
+  {
+    engine::World second;
+    int heardInSecond = 0;
+    EventHandler::Of(second).onDay.Subscribe([&] { ++heardInSecond; });
+    EventHandler::Of(second).OnDayEvent();
+    EXPECT_EQ(heardInSecond, 1);
+    EXPECT_EQ(heardInFirst, 0) << "a day in one world is no day in the other";
+  }
+  EventHandler::Of(*first).OnDayEvent();
+  EXPECT_EQ(heardInFirst, 1);
+  first.reset();
+  engine::World later;  // its hub starts without the old world's listeners
+  EventHandler::Of(later).OnDayEvent();
+  EXPECT_EQ(heardInFirst, 1);
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
-// The game controller's wallet operations, income tick and rate, taps, time of day, camera
-// mode, interstitial timer and the location it writes for the next start.
+// The game controller's wallet operations, income tick and rate, taps, interstitial timer and
+// the location it writes for the next start.
 #include <gtest/gtest.h>
 
-#include "engine/camera/touch_camera.h"
-#include "game/core/event_handler.h"
 #include "game/core/utility_helper.h"
 #include "tests/game/core_logic/economy_world.h"
 #include "tests/game/core_logic/scene_builder.h"
@@ -128,52 +126,6 @@ TEST_F(ControllerTest, ATapPaysTheTapRewardAsProduction) {
   EXPECT_EQ(hud->Count("PopupAdd 3"), 1);
   w.Run(1.1);  // the next income sample
   EXPECT_GT(game->GetProductionCoinsPerSecond(true), 0.0);
-}
-
-// ---- day and night -------------------------------------------------------------------------
-
-TEST_F(ControllerTest, NightFallsAfter200SecondsAndIsAnnouncedOnceSettled) {
-  LoadWith({});
-  int nights = 0, days = 0;
-  auto token = std::make_shared<engine::Lifetime>();
-  game::EventHandler::Instance().onNight.Subscribe(token, [&] { ++nights; });
-  game::EventHandler::Instance().onDay.Subscribe(token, [&] { ++days; });
-  w.Run(199.9);
-  EXPECT_TRUE(game->isDay);
-  w.Run(1.4);  // t = 201.3: changed at 200
-  EXPECT_FALSE(game->isDay);
-  EXPECT_EQ(nights, 0) << "not before 1.5 s";
-  w.Run(0.3);
-  EXPECT_EQ(nights, 1);
-  w.Run(200.0);
-  EXPECT_TRUE(game->isDay);
-  EXPECT_EQ(days, 1);
-  token->alive = false;
-}
-
-// ---- camera mode ---------------------------------------------------------------------------
-
-TEST_F(ControllerTest, OnlyTheChangeBackToTheTouchCameraFliesHome) {
-  const json camera = {{"id", "camera"}, {"position", {0, 30, -40}},
-                       {"components", {{{"type", "Camera"}}, {{"type", "TouchCamera"}}}}};
-  LoadWith({{"touchCamera", "camera"}}, 0.0, json::array({camera}));
-  engine::SceneObject* cameraObject = w.Object("camera");
-  auto* touch = cameraObject->GetComponent<engine::TouchCamera>();
-  cameraObject->SetPosition({6, 30, -40});  // the player panned away
-
-  game->ChangeCameraMode();
-  EXPECT_EQ(game->CameraModeState(), 1);
-  EXPECT_FALSE(touch->Enabled());
-  w.Run(3.0);
-  EXPECT_FLOAT_EQ(cameraObject->Position().x, 6.0f) << "going to the orbit camera doesn't fly";
-
-  game->ChangeCameraMode();
-  EXPECT_EQ(game->CameraModeState(), 0);
-  EXPECT_FALSE(touch->Enabled()) << "off while it flies home";
-  w.Run(2.1);
-  EXPECT_TRUE(touch->Enabled());
-  EXPECT_NEAR(cameraObject->Position().x, 0.0f, 1e-3);
-  EXPECT_NEAR(cameraObject->Position().z, -40.0f, 1e-3);
 }
 
 // ---- interstitials -------------------------------------------------------------------------

@@ -59,9 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
         LockCase{"no requirements: never locked", json::array(), 0, 0, false}));
 
 TEST(LockText, NamesEveryUnmetTargetInLineTermsJoinedByBreaks) {
-  game::LocalizationManager::Instance().SetTable(
-      "English", {{"Main.LvL", "Lv."}, {"Test.Target", "Woods"}, {"Test.Part", "Shore"}});
   test::EconomyWorld w;
+  game::LocalizationManager::Of(w.world).SetTable(
+      "English", {{"Main.LvL", "Lv."}, {"Test.Target", "Woods"}, {"Test.Part", "Shore"}});
   w.Store().SetInt("t.tgt.level", 6);
   // After an unmet requirement the walk goes on only to requirements whose levelUnlock is at
   // most the level that one asked for.

@@ -1,17 +1,22 @@
 // Choosing the language: the device's language on a first start, the saved choice after it,
 // and the start-up step that loads everything in a scene.
+#include <filesystem>
 #include <fstream>
-#include <future>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "engine/log/log.h"
 #include "engine/object/world.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/scene/component_registry.h"
+#include "engine/scene/scene_manager.h"
+#include "game/core/auntification_controller.h"
 #include "game/core/properties_keys.h"
 #include "game/services/localization/localization_data.h"
 #include "game/services/localization/localization_handler.h"
@@ -24,10 +29,11 @@ class LanguageChoice : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(texts.Read("Localization"));
-    ASSERT_NE(LocalizationData::Instance(), nullptr);
+    ASSERT_NE(languages.Data(), nullptr);
   }
-  const LocalizationData& Languages() { return *LocalizationData::Instance(); }
+  const LocalizationData& Languages() { return *languages.Data(); }
 
+  LocalizationDataService languages;
   LocalizationManager texts;
   std::unique_ptr<engine::PreferenceStore> store = engine::MakeMemoryPreferenceStore();
 };
@@ -80,7 +86,8 @@ TEST_F(LanguageChoice, ASavedIndexOutsideTheListIsChosenAgain) {
 }
 
 TEST(LanguageList, ShippedListAndItsLookups) {
-  const LocalizationData* data = LocalizationData::Instance();
+  LocalizationDataService languages;
+  const LocalizationData* data = languages.Data();
   ASSERT_NE(data, nullptr);
   ASSERT_EQ(data->localizationItems.size(), 6u);
   EXPECT_EQ(data->localizationItems[0].language, "English");
@@ -112,43 +119,50 @@ TEST(LanguageList, ARecordWithAnyBadFieldIsRefusedWhole) {
   EXPECT_EQ(empty->GetLocalizationItem("English"), nullptr);
 }
 
-// The list arrives from a reader the test completes by hand, so the frames are counted, not
+// The list arrives from a reader the test answers by hand, so the frames are counted, not
 // timed.
 class LocalizationStartUp : public ::testing::Test {
  protected:
   void SetUp() override {
-    LocalizationData::Unload();
-    LocalizationData::SetBackgroundReader([this](const std::string& path) {
+    store = world.SetService<engine::PreferenceStore>(engine::MakeMemoryPreferenceStore());
+    LocalizationDataService::Of(world).SetReader([this](const std::string& path) {
       requestedPath = path;
-      return file.get_future();
+      return answer;
     });
   }
-  void TearDown() override { LocalizationData::SetBackgroundReader({}); }
+  void Answer(std::optional<std::string> text) {
+    answer->text = std::move(text);
+    answer->ready = true;
+  }
+  static std::string ShippedList() {
+    std::ifstream list(LocalizationDataService(LocalizationDataService::DefaultDirectory()).FilePath());
+    return std::string(std::istreambuf_iterator<char>(list), {});
+  }
+  LocalizationDataService& Languages() { return LocalizationDataService::Of(world); }
 
-  std::promise<std::optional<std::string>> file;
+  engine::World world;
+  engine::PreferenceStore* store = nullptr;
+  std::shared_ptr<LocalizationDataService::PendingText> answer = std::make_shared<LocalizationDataService::PendingText>();
   std::string requestedPath;
 };
 
 TEST_F(LocalizationStartUp, WaitsForTheListThenAppliesTheDeviceLanguage) {
   LocalizationManager texts;
-  engine::World world;
-  auto* store = world.SetService<engine::PreferenceStore>(engine::MakeMemoryPreferenceStore());
   auto* handler = world.CreateObject("Localization")->AddComponent<LocalizationHandler>(&texts, nullptr, "ru");
-  EXPECT_EQ(requestedPath, LocalizationData::FilePath());
+  EXPECT_EQ(requestedPath, Languages().FilePath());
   for (int frame = 0; frame < 3; ++frame) {
     world.Step(0.016);
-    EXPECT_TRUE(LocalizationData::isCaching());
+    EXPECT_TRUE(Languages().IsLoading());
     EXPECT_FALSE(handler->IsReady());
   }
-  EXPECT_EQ(LocalizationData::Instance(), nullptr) << "no second, synchronous load while one runs";
+  EXPECT_EQ(Languages().Data(), nullptr) << "no second, synchronous load while one runs";
 
-  std::ifstream list(LocalizationData::FilePath());
-  file.set_value(std::string(std::istreambuf_iterator<char>(list), {}));
+  Answer(ShippedList());
   world.Step(0.016);  // the load routine takes the list
   world.Step(0.016);  // the start-up routine sees it
   ASSERT_TRUE(handler->IsReady());
-  EXPECT_FALSE(LocalizationData::isCaching());
-  EXPECT_TRUE(LocalizationData::isDataCached());
+  EXPECT_FALSE(Languages().IsLoading());
+  EXPECT_TRUE(Languages().IsLoaded());
   EXPECT_EQ(texts.Language(), "Russian");
   EXPECT_EQ(store->GetInt(PropertiesKeys::Language, -1), 1);
   EXPECT_EQ(texts.Localize("Settings.On"), "Вкл.");
@@ -156,11 +170,9 @@ TEST_F(LocalizationStartUp, WaitsForTheListThenAppliesTheDeviceLanguage) {
 
 TEST_F(LocalizationStartUp, AnUnreadableListLeavesEnglish) {
   LocalizationManager texts;
-  engine::World world;
-  auto* store = world.SetService<engine::PreferenceStore>(engine::MakeMemoryPreferenceStore());
   auto* handler = world.CreateObject("Localization")->AddComponent<LocalizationHandler>(&texts, nullptr, "ru");
   engine::LogCapture log;
-  file.set_value(std::nullopt);
+  Answer(std::nullopt);
   world.Step(0.016);
   world.Step(0.016);
   ASSERT_TRUE(handler->IsReady());
@@ -168,7 +180,58 @@ TEST_F(LocalizationStartUp, AnUnreadableListLeavesEnglish) {
   EXPECT_FALSE(store->HasKey(PropertiesKeys::Language));
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "LocalizationData.json"));
   EXPECT_EQ(texts.Localize("Settings.On"), "On") << "the texts themselves were still read";
-  LocalizationData::Unload();  // let later tests load the real list again
+}
+
+TEST_F(LocalizationStartUp, TheLocationWaitsForALateList) {
+  // A build with one location whose scene is empty: the test only asks when it loads.
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("island-late-texts-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "place.json") << R"({"name": "place", "objects": []})";
+  world.SetService(std::make_unique<engine::ComponentRegistry>());
+  auto* scenes = world.SetService(std::make_unique<engine::SceneManager>(world));
+  scenes->SetBuildList(folder, {"place"});
+
+  engine::SceneObject* startup = world.CreateObject("Startup");
+  auto* handler = startup->AddComponent<LocalizationHandler>(nullptr, nullptr, "de");
+  auto* chain = startup->AddComponent<AuntificationController>();
+  SceneInfo place;
+  place.sceneBuildIndex = 1;
+  place.sceneName = "place";
+  chain->_sceneInfos = {place};
+  chain->_initOnStart = true;
+
+  const double startupSeconds = AuntificationController::kFirstWait + AuntificationController::kLoadingTime;
+  for (double t = 0.0; t < startupSeconds + 2.0; t += 0.1) world.Step(0.1);
+  EXPECT_FALSE(handler->IsReady());
+  EXPECT_TRUE(scenes->ActiveSceneName().empty() && !scenes->IsLoading()) << "the location waits for its texts";
+
+  Answer(ShippedList());
+  for (int frame = 0; frame < 10 && scenes->ActiveSceneName() != "place"; ++frame) world.Step(0.1);
+  EXPECT_EQ(scenes->ActiveSceneName(), "place");
+  EXPECT_EQ(LocalizationManager::Of(world).Language(), "German") << "texts and language were in place first";
+  std::filesystem::remove_all(folder);
+}
+
+TEST(LocalizationInWorlds, TheEnginesReaderHasEverythingReadBeforeTheFirstFrame) {
+  engine::World world;
+  world.SetService<engine::PreferenceStore>(engine::MakeMemoryPreferenceStore());
+  auto* handler = world.CreateObject("Localization")->AddComponent<LocalizationHandler>(nullptr, nullptr, "de");
+  EXPECT_TRUE(handler->IsReady()) << "no thread and no frame to wait for";
+  EXPECT_EQ(LocalizationManager::Of(world).Localize("Settings.On"), "An");
+}
+
+TEST(LocalizationInWorlds, TwoWorldsKeepTheirOwnLanguageAndList) {
+  engine::World german, plain;
+  LocalizationManager::Of(german).SetLanguage("German");
+  EXPECT_EQ(LocalizationManager::Of(plain).Language(), "English");
+  EXPECT_EQ(LocalizationManager::Of(plain).Localize("Settings.On"), "On");
+  EXPECT_EQ(LocalizationManager::Of(german).Localize("Settings.On"), "An");
+
+  LocalizationDataService::Of(plain).SetDirectory("/nonexistent");
+  engine::LogCapture log;
+  EXPECT_EQ(LocalizationDataService::Of(plain).Data(), nullptr);
+  EXPECT_NE(LocalizationDataService::Of(german).Data(), nullptr) << "one world's missing list is not the other's";
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ class RichText : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(texts.Read("Localization"));
-    ASSERT_NE(LocalizationData::Instance(), nullptr);
+    ASSERT_NE(LocalizationDataService::Of(world).Data(), nullptr);
   }
 
   LocalizedRichText* AddLabel(std::string key, std::string font, std::vector<std::string> args = {},

@@ -1,0 +1,162 @@
+// feature_operations.h - what the economy core asks of features that live outside it: the
+// tutorial, ads, haptics, production bars, camera focus, analytics, the review prompt, the
+// rewarded tasks and the developer panel.
+//
+// Each is an interface a feature's component implements; the core finds it in the world the
+// way it finds the HUD (GameUIOperations) and skips the call when there is none:
+//   if (TutorialSteps* tutorial = FindFeature<TutorialSteps>(GetWorld())) tutorial->OnTap();
+// An absent feature is a null pointer, never a stand-in object, so a location plays headless
+// and unguided without any of them. The operations are only those the core calls; a feature
+// keeps its own counters and step rules behind them.
+//
+// FindFeature keeps a weak handle per world: found once, served until its component dies. A
+// miss is remembered until objects come or go or a scene loads, so asking for an absent
+// feature every frame costs no search.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include <glm/vec3.hpp>
+
+#include "engine/object/single_instance.h"
+#include "engine/object/world.h"
+
+namespace game {
+
+class GroupHandler;
+class LevelPartHandler;
+
+// ---- tutorial ------------------------------------------------------------------------------
+
+// The guided first steps. The core reports the player's actions; the tutorial decides
+// whether a step of its own is waiting for them (nothing happens while it doesn't run).
+class TutorialSteps {
+ public:
+  virtual ~TutorialSteps() = default;
+
+  // The first tutorial is over; timed interstitials hold back until then.
+  virtual bool FirstTutorialEnded() const = 0;
+  // A purchase from the fast-upgrade button or a row: the overlay fades out for `waitTime` s.
+  virtual void DoBackgroundFade(float waitTime) = 0;
+  // The island was tapped for coins.
+  virtual void OnTap() = 0;
+  // A level was bought through the fast-upgrade button.
+  virtual void OnFastUpgrade() = 0;
+  // A level of an Enviroment line was bought.
+  virtual void OnEnviromentUpgrade() = 0;
+  // A level part levelled up (its first step has run).
+  virtual void OnLevelPartUpgraded(const LevelPartHandler& part) = 0;
+  // Every 3 s for the level part a step points at: the step may start once it can be bought.
+  virtual void CheckInTutorial(const LevelPartHandler& part) = 0;
+  // The collection-speed purchase of a group. True when a step takes it over: the purchase
+  // then goes ahead, costing at most the coins held.
+  virtual bool TakesCollectionSpeed(const GroupHandler& group) = 0;
+};
+
+// ---- ads -----------------------------------------------------------------------------------
+
+class AdsOperations {
+ public:
+  enum class AdType : int32_t { Banner = 0, Interstitial = 1, RewardedVideo = 2 };
+
+  virtual ~AdsOperations() = default;
+  // An ad of that type can be shown now (false without reachability).
+  virtual bool Loaded(AdType type) const = 0;
+  // Shows it when loaded, else does nothing (neither callback runs). onCompleted: watched to
+  // the end; onClosed: closed early. Either may be empty.
+  virtual void Show(AdType type, std::function<void()> onCompleted, std::function<void()> onClosed) = 0;
+};
+
+// ---- haptics -------------------------------------------------------------------------------
+
+class HapticsOperations {
+ public:
+  virtual ~HapticsOperations() = default;
+  // Plays the named pattern ("Light", "Selection", ...) unless the player switched haptics off.
+  virtual void TriggerTaptic(std::string_view type) = 0;
+};
+
+// ---- production bars -----------------------------------------------------------------------
+
+// The bars above hand-collected groups: the payout, the take-reward button, the level skip.
+class ProductionBars {
+ public:
+  virtual ~ProductionBars() = default;
+  // The group shows a stage now: create its bar on first use, then show one collection's payout.
+  virtual void InstantiateUIInfo(GroupHandler& group) = 0;
+  // Collects once at once and restarts the cycle; withEffect false: no flying coins.
+  virtual void TakeReward(GroupHandler& group, bool withEffect) = 0;
+  // Offers the level skip on the bar of a group that has a level, for `duration` s. False
+  // when no bar can offer it; the controller then waits again.
+  virtual bool StartShowSkipLevel(float duration) = 0;
+};
+
+// ---- camera focus --------------------------------------------------------------------------
+
+class CameraFocus {
+ public:
+  virtual ~CameraFocus() = default;
+  // Flies toward the point (zooming in with needZoom); ignored in the free-camera mode.
+  virtual void SetTarget(glm::vec3 targetPosition, bool needZoom) = 0;
+};
+
+// ---- analytics -----------------------------------------------------------------------------
+
+class AnalyticsEvents {
+ public:
+  virtual ~AnalyticsEvents() = default;
+  // A product-analytics design event by name ("part2").
+  virtual void DesignEvent(std::string_view name) = 0;
+};
+
+// ---- review prompt, rewarded tasks, developer panel -----------------------------------------
+
+class ReviewPrompt {
+ public:
+  virtual ~ReviewPrompt() = default;
+  // 0 never answered, 1 answered "later" once, 2 or more finished.
+  virtual int32_t ReviewQuestionState() const = 0;
+};
+
+class RewardedTasks {
+ public:
+  virtual ~RewardedTasks() = default;
+  // An ad was watched to the end: the ad-count tasks make progress (withReward: and pay).
+  virtual void UpdateAdTask(bool withReward) = 0;
+};
+
+class DeveloperPanel {
+ public:
+  virtual ~DeveloperPanel() = default;
+  // The panel is switched on: timed ads and the day and night cycle stay off.
+  virtual bool IsOn() const = 0;
+};
+
+// ---- lookup --------------------------------------------------------------------------------
+
+// The world's cached link to the component implementing I.
+template <class I>
+struct FeatureLink {
+  engine::SingleInstance<I> instance;
+  size_t missObjects = 0;      // object count when the last search found nothing
+  uint64_t missGeneration = 0;
+  bool missed = false;
+};
+
+template <class I>
+I* FindFeature(engine::World& world) {
+  auto* link = world.FindService<FeatureLink<I>>();
+  if (!link) link = world.SetService(std::make_unique<FeatureLink<I>>());
+  if (link->missed && link->missObjects == world.ObjectCount() && link->missGeneration == world.SceneGeneration())
+    return nullptr;
+  I* found = link->instance.Get(&world);
+  link->missed = !found;
+  link->missObjects = world.ObjectCount();
+  link->missGeneration = world.SceneGeneration();
+  return found;
+}
+
+}  // namespace game

@@ -1,0 +1,16 @@
+// register_service_components.cpp - the outside services' components, under the names scene
+// files give them.
+#include "game/services/register_service_components.h"
+
+#include "engine/scene/component_registry.h"
+#include "game/services/localization/localization_handler.h"
+#include "game/services/localization/localized_rich_text.h"
+
+namespace game {
+
+void RegisterServiceComponents(engine::ComponentRegistry& registry) {
+  registry.Register<LocalizationHandler>("LocalizationHandler");
+  registry.Register<LocalizedRichText>("LocalizedRichText");
+}
+
+}  // namespace game
