@@ -129,7 +129,10 @@ void ForEachLive(const std::vector<std::unique_ptr<SceneObject>>& objects, Call 
 
 void World::NotifyFocus(bool focused) {
   ForEachLive(objects_, [focused](Component* c) { c->OnFocus(focused); });
+  for (const auto& hook : focusHooks_) hook(focused);
 }
+
+void World::AddFocusHook(std::function<void(bool focused)> hook) { focusHooks_.push_back(std::move(hook)); }
 
 void World::NotifyResume() {
   ForEachLive(objects_, [](Component* c) { c->OnResume(); });

@@ -57,7 +57,10 @@ class World {
   void RemoveFrameHook(FrameHookId id);
 
   // ---- application events ----
+  // Every component hears the change first, then the focus hooks in the order they were
+  // added (the game commits its save there: a phone may end an app it sent to the back).
   void NotifyFocus(bool focused);
+  void AddFocusHook(std::function<void(bool focused)> hook);
   void NotifyResume();
   // Once per run: later calls do nothing (the window and the app may both report the quit).
   void NotifyQuit();
@@ -179,6 +182,7 @@ class World {
   bool listsDirty_ = false;
   bool tearingDown_ = false;
   bool quitNotified_ = false;
+  std::vector<std::function<void(bool)>> focusHooks_;
   int iterating_ = 0;  // inside a frame-list loop: remove by nulling, compact later
 };
 

@@ -59,6 +59,11 @@ bool GameApp::Start() {
   prefs_ = world.SetService(std::move(store));
   MigrateSaveFormat(*prefs_);
   world.AddFrameHook(engine::FrameStage::EndOfFrame, [this] { prefs_->CommitFrame(); });
+  // Losing focus may be the last thing a phone tells the game: what the components saved on
+  // hearing it goes to disk now, not at the end of a frame that may never come.
+  world.AddFocusHook([this](bool focused) {
+    if (!focused) prefs_->Flush();
+  });
 
   std::unique_ptr<engine::Device> device = options_.makeDevice ? options_.makeDevice() : nullptr;
   if (!device) device = engine::MakePlatformDevice(options_.saveDir);

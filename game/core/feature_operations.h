@@ -1,6 +1,6 @@
 // feature_operations.h - what the economy core asks of features that live outside it: the
-// tutorial, ads, haptics, production bars, camera focus, analytics, the review prompt, the
-// rewarded tasks and the developer panel.
+// tutorial, ads, haptics, production bars, camera focus, analytics, reminders, the review
+// prompt, the rewarded tasks and the developer panel.
 //
 // Each is an interface a feature's component implements; the core finds it in the world the
 // way it finds the HUD (GameUIOperations) and skips the call when there is none:
@@ -110,6 +110,21 @@ class AnalyticsEvents {
   virtual ~AnalyticsEvents() = default;
   // A product-analytics design event by name ("part2").
   virtual void DesignEvent(std::string_view name) = 0;
+};
+
+// ---- reminders -----------------------------------------------------------------------------
+
+// The unit of a reminder's delay; the value is its length in seconds.
+enum class TimeDelayType : int32_t { Seconds = 1, Minuts = 60, Hours = 3600, Days = 86400, Weeks = 604800 };
+
+// Reminders the device shows while the game is closed (offline earnings, the next daily
+// reward, the next free spin schedule theirs when the player leaves).
+class NotificationScheduler {
+ public:
+  virtual ~NotificationScheduler() = default;
+  // Schedules `message` delay x timeType seconds from now, unless the player switched
+  // reminders off (then nothing happens).
+  virtual void AddNotification(std::string_view message, int32_t delay, TimeDelayType timeType) = 0;
 };
 
 // ---- review prompt, rewarded tasks, developer panel -----------------------------------------
