@@ -166,6 +166,7 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
 }
 
 void World::OnComponentAttached(Component* component) {
+  ++attachedCount_;
   frameList_.push_back(component);
   lateFrameList_.push_back(component);
   if (batchDepth_ > 0) {

@@ -78,6 +78,9 @@ class World {
   // from its parent first.
   void MarkPersistent(SceneObject* object);
   size_t ObjectCount() const { return objects_.size(); }
+  // Components attached since the world began; only ever grows. A cached "nothing here" answer
+  // of a lookup stays good while this and SceneGeneration() stay the same.
+  uint64_t AttachedCount() const { return attachedCount_; }
   const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return objects_; }
 
   // First object (creation order) with that name; active ones only unless asked.
@@ -182,6 +185,7 @@ class World {
   bool listsDirty_ = false;
   bool tearingDown_ = false;
   bool quitNotified_ = false;
+  uint64_t attachedCount_ = 0;
   std::vector<std::function<void(bool)>> focusHooks_;
   int iterating_ = 0;  // inside a frame-list loop: remove by nulling, compact later
 };

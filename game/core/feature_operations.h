@@ -10,8 +10,8 @@
 // keeps its own counters and step rules behind them.
 //
 // FindFeature keeps a weak handle per world: found once, served until its component dies. A
-// miss is remembered until objects come or go or a scene loads, so asking for an absent
-// feature every frame costs no search.
+// miss is remembered until a component is attached anywhere or a scene loads, so asking for
+// an absent feature every frame costs no search.
 #pragma once
 
 #include <cstdint>
@@ -156,7 +156,7 @@ class DeveloperPanel {
 template <class I>
 struct FeatureLink {
   engine::SingleInstance<I> instance;
-  size_t missObjects = 0;      // object count when the last search found nothing
+  uint64_t missAttached = 0;   // the world's attached count when the last search found nothing
   uint64_t missGeneration = 0;
   bool missed = false;
 };
@@ -165,11 +165,11 @@ template <class I>
 I* FindFeature(engine::World& world) {
   auto* link = world.FindService<FeatureLink<I>>();
   if (!link) link = world.SetService(std::make_unique<FeatureLink<I>>());
-  if (link->missed && link->missObjects == world.ObjectCount() && link->missGeneration == world.SceneGeneration())
+  if (link->missed && link->missAttached == world.AttachedCount() && link->missGeneration == world.SceneGeneration())
     return nullptr;
   I* found = link->instance.Get(&world);
   link->missed = !found;
-  link->missObjects = world.ObjectCount();
+  link->missAttached = world.AttachedCount();
   link->missGeneration = world.SceneGeneration();
   return found;
 }

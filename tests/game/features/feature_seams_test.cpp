@@ -125,6 +125,20 @@ TEST(FeatureSeams, TheLookupFollowsTheFeaturesComponent) {
   world.Step(0.016);
   EXPECT_EQ(game::FindFeature<game::TutorialSteps>(world), nullptr) << "an empty reference once it is gone";
 
+  // A feature that arrives on an object already there, in the frame another object goes: the
+  // number of objects is the same as at the remembered miss, yet the feature must be found.
+  engine::SceneObject* holder = world.CreateObject("holder");
+  engine::SceneObject* leaving = world.CreateObject("leaving");
+  world.Step(0.016);
+  EXPECT_EQ(game::FindFeature<game::TutorialSteps>(world), nullptr);
+  world.Destroy(leaving);
+  world.Step(0.016);
+  world.CreateObject("newcomer");
+  auto* late = holder->AddComponent<Listener>();
+  EXPECT_EQ(game::FindFeature<game::TutorialSteps>(world), late);
+  world.Destroy(holder);
+  world.Step(0.016);
+
   engine::World other;
   other.CreateObject("tutorial")->AddComponent<Listener>();
   EXPECT_EQ(game::FindFeature<game::TutorialSteps>(world), nullptr) << "another world's feature is not this one's";
