@@ -31,7 +31,9 @@ class SaveCommits : public ::testing::Test {
 };
 
 TEST_F(SaveCommits, FocusLossCommitsMidFrameAndFocusGainDoesNot) {
-  game::GameApp app({.saveDir = dir_});
+  game::GameAppOptions options;
+  options.saveDir = dir_;
+  game::GameApp app(options);
   ASSERT_TRUE(app.Start());
   app.Frame(1.0 / 60);
 

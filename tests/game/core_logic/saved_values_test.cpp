@@ -107,8 +107,12 @@ TEST(HostileSave, TheBestIncomeRateIsBoundedAndNoTermGoesOutOfReach) {
     const double best = game->GetProductionCoinsPerSecond(true);
     EXPECT_TRUE(std::isfinite(best));
     EXPECT_LE(best, game->IncomeCeiling());
-    if (c.logsCache) EXPECT_TRUE(log.Contains("\"player_production_cache\""));
-    if (*c.term) EXPECT_TRUE(log.Contains("\"t.env.priceMultilipe\""));
+    if (c.logsCache) {
+      EXPECT_TRUE(log.Contains("\"player_production_cache\""));
+    }
+    if (*c.term) {
+      EXPECT_TRUE(log.Contains("\"t.env.priceMultilipe\""));
+    }
     // Every term is at most its seconds of the (bounded) best rate, in memory and saved.
     const auto* env = w.Get<game::GroupController>("env");
     const auto* part = w.Get<game::LevelPartHandler>("part");
