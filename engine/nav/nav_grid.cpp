@@ -321,6 +321,11 @@ bool NavGrid::NearestCell(glm::vec3 position, float maxDistance, int& outX, int&
 bool NavGrid::SamplePosition(glm::vec3 position, float maxDistance, glm::vec3& out) const {
   int x = 0, z = 0;
   if (!NearestCell(position, maxDistance, x, z)) return false;
+  int ownX = -1, ownZ = -1;
+  if (CellOf(position, ownX, ownZ) && ownX == x && ownZ == z) {
+    out = {position.x, GroundHeight(position), position.z};
+    return true;
+  }
   // The nearest point of that cell, pulled a hair inside so it maps back to the same cell.
   const float cell = settings_.cellSize;
   const float inset = cell * 0.01f;
@@ -401,14 +406,18 @@ bool NavGrid::LineOfSight(glm::vec3 a, glm::vec3 b) const {
   const int limit = std::abs(endX - x) + std::abs(endZ - z) + 2;
   constexpr float kTie = 1e-5f;
   for (int guard = 0; guard < limit && (x != endX || z != endZ); ++guard) {
-    if (std::abs(nextX - nextZ) < kTie) {
+    // A column or row already reached is never left: an end point on a cell border would
+    // otherwise be stepped past.
+    const float towardX = x == endX ? inf : nextX;
+    const float towardZ = z == endZ ? inf : nextZ;
+    if (std::abs(towardX - towardZ) < kTie) {
       if (!Walkable(x + stepX, z) || !Connected(current, Index(x + stepX, z))) return false;
       if (!Walkable(x, z + stepZ) || !Connected(current, Index(x, z + stepZ))) return false;
       x += stepX;
       z += stepZ;
       nextX += deltaX;
       nextZ += deltaZ;
-    } else if (nextX < nextZ) {
+    } else if (towardX < towardZ) {
       x += stepX;
       nextX += deltaX;
     } else {
