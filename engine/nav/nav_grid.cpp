@@ -17,6 +17,10 @@ constexpr float kDiagonal = 1.41421356f;
 constexpr int kStepX[8] = {1, -1, 0, 0, 1, 1, -1, -1};
 constexpr int kStepZ[8] = {0, 0, 1, -1, 1, -1, 1, -1};
 constexpr int kRandomTries = 24;
+// Open ground is full of equally short ways; weighing the estimate a hair above the truth
+// makes the search follow one of them instead of widening over all. Paths stay within a
+// thousandth of the shortest.
+constexpr float kTieBreak = 1.001f;
 constexpr int kMaxCellsPerSide = 2048;  // a typo in the bounds must not ask for gigabytes
 
 // Octile distance in cells: the exact cost of an unobstructed 8-way walk.
@@ -90,13 +94,11 @@ void NavGrid::Configure(const NavGridSettings& settings) {
   heights_.assign(count, 0.0f);
   walkable_.assign(count, 0);
   regions_.assign(count, kNoRegion);
+  links_.assign(count, 0);
   dirty_.assign(count, 0);
   dirtyCells_.clear();
   dirtyArea_ = {};
-  pathCost_.assign(count, 0.0f);
-  cameFrom_.assign(count, -1);
-  stamp_.assign(count, 0);
-  closedStamp_.assign(count, 0);
+  nodes_.assign(count, SearchNode{});
   open_.clear();
   open_.reserve(count * 2);
   cellPath_.reserve(count);
@@ -246,6 +248,25 @@ bool NavGrid::Connected(int from, int to) const {
 }
 
 void NavGrid::NumberRegions() {
+  // Which ways each cell may be left, worked out once here so searches and floods need only
+  // read a bit. Diagonals only where both side cells are open: a walker never clips a corner.
+  for (int z = 0; z < depth_; ++z)
+    for (int x = 0; x < width_; ++x) {
+      const int index = Index(x, z);
+      uint8_t links = 0;
+      if (walkable_[index]) {
+        for (int d = 0; d < 8; ++d) {
+          const int nx = x + kStepX[d];
+          const int nz = z + kStepZ[d];
+          if (nx < 0 || nz < 0 || nx >= width_ || nz >= depth_) continue;
+          if (!Connected(index, Index(nx, nz))) continue;
+          if (d >= 4 && (!Connected(index, Index(nx, z)) || !Connected(index, Index(x, nz)))) continue;
+          links |= static_cast<uint8_t>(1u << d);
+        }
+      }
+      links_[index] = links;
+    }
+
   std::fill(regions_.begin(), regions_.end(), kNoRegion);
   int next = 0;
   for (int seed = 0; seed < CellCount(); ++seed) {
@@ -256,16 +277,10 @@ void NavGrid::NumberRegions() {
     while (!floodStack_.empty()) {
       const int index = floodStack_.back();
       floodStack_.pop_back();
-      const int x = index % width_;
-      const int z = index / width_;
       for (int d = 0; d < 8; ++d) {
-        const int nx = x + kStepX[d];
-        const int nz = z + kStepZ[d];
-        if (nx < 0 || nz < 0 || nx >= width_ || nz >= depth_) continue;
-        const int neighbour = Index(nx, nz);
-        if (regions_[neighbour] != kNoRegion || !Connected(index, neighbour)) continue;
-        // Diagonals only where both side cells are open: a walker never clips a corner.
-        if (d >= 4 && (!Connected(index, Index(nx, z)) || !Connected(index, Index(x, nz)))) continue;
+        if (!(links_[index] & (1u << d))) continue;
+        const int neighbour = index + kStepX[d] + kStepZ[d] * width_;
+        if (regions_[neighbour] != kNoRegion) continue;
         regions_[neighbour] = next;
         floodStack_.push_back(neighbour);
       }
@@ -434,8 +449,7 @@ bool NavGrid::LineOfSight(glm::vec3 a, glm::vec3 b) const {
 
 bool NavGrid::Search(int startIndex, int goalIndex) {
   if (++searchNumber_ == 0) {  // the stamps wrapped: start them afresh
-    std::fill(stamp_.begin(), stamp_.end(), 0u);
-    std::fill(closedStamp_.begin(), closedStamp_.end(), 0u);
+    std::fill(nodes_.begin(), nodes_.end(), SearchNode{});
     searchNumber_ = 1;
   }
   const uint32_t number = searchNumber_;
@@ -443,32 +457,30 @@ bool NavGrid::Search(int startIndex, int goalIndex) {
   const int goalZ = goalIndex / width_;
   const auto later = [](const OpenEntry& a, const OpenEntry& b) { return a.cost > b.cost; };
   open_.clear();
-  stamp_[startIndex] = number;
-  pathCost_[startIndex] = 0.0f;
-  cameFrom_[startIndex] = -1;
+  nodes_[startIndex] = {0.0f, -1, number, 0};
   open_.push_back({Octile(startIndex % width_ - goalX, startIndex / width_ - goalZ), startIndex});
   while (!open_.empty()) {
     std::pop_heap(open_.begin(), open_.end(), later);
     const int index = open_.back().index;
     open_.pop_back();
-    if (closedStamp_[index] == number) continue;  // a stale, costlier entry
-    closedStamp_[index] = number;
+    SearchNode& node = nodes_[index];
+    if (node.closed == number) continue;  // a stale, costlier entry
+    node.closed = number;
     if (index == goalIndex) return true;
     const int x = index % width_;
     const int z = index / width_;
+    const unsigned links = links_[index];
     for (int d = 0; d < 8; ++d) {
+      if (!(links & (1u << d))) continue;
       const int nx = x + kStepX[d];
       const int nz = z + kStepZ[d];
-      if (nx < 0 || nz < 0 || nx >= width_ || nz >= depth_) continue;
-      const int neighbour = Index(nx, nz);
-      if (closedStamp_[neighbour] == number || !Connected(index, neighbour)) continue;
-      if (d >= 4 && (!Connected(index, Index(nx, z)) || !Connected(index, Index(x, nz)))) continue;
-      const float cost = pathCost_[index] + (d >= 4 ? kDiagonal : 1.0f);
-      if (stamp_[neighbour] == number && cost >= pathCost_[neighbour]) continue;
-      stamp_[neighbour] = number;
-      pathCost_[neighbour] = cost;
-      cameFrom_[neighbour] = index;
-      open_.push_back({cost + Octile(nx - goalX, nz - goalZ), neighbour});
+      const int neighbour = index + kStepX[d] + kStepZ[d] * width_;
+      SearchNode& other = nodes_[neighbour];
+      if (other.closed == number) continue;
+      const float cost = node.cost + (d >= 4 ? kDiagonal : 1.0f);
+      if (other.seen == number && cost >= other.cost) continue;
+      other = {cost, index, number, 0};
+      open_.push_back({cost + kTieBreak * Octile(nx - goalX, nz - goalZ), neighbour});
       std::push_heap(open_.begin(), open_.end(), later);
     }
   }
@@ -516,7 +528,7 @@ NavPathResult NavGrid::FindPath(glm::vec3 start, glm::vec3 goal, std::vector<glm
   if (regions_[startIndex] != regions_[goalIndex]) return NavPathResult::Unreachable;
   if (!Search(startIndex, goalIndex)) return NavPathResult::Unreachable;
   cellPath_.clear();
-  for (int index = goalIndex; index != -1; index = cameFrom_[index]) cellPath_.push_back(index);
+  for (int index = goalIndex; index != -1; index = nodes_[index].cameFrom) cellPath_.push_back(index);
   if (LineOfSight(from, to)) {
     corners.push_back(from);
     corners.push_back(to);

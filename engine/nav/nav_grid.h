@@ -155,6 +155,7 @@ class NavGrid {
   std::vector<float> heights_;      // ground height per cell
   std::vector<uint8_t> walkable_;   // 1 where a walker may stand
   std::vector<int> regions_;        // connected-area number, kNoRegion where not walkable
+  std::vector<uint8_t> links_;      // bit d: a walker may step in direction d (see kStepX)
   std::vector<uint8_t> dirty_;      // 1 while queued in dirtyCells_
   std::vector<int> dirtyCells_;
   NavCellArea dirtyArea_;           // bounding rectangle of dirtyCells_
@@ -165,10 +166,13 @@ class NavGrid {
     float cost;  // g + heuristic
     int index;
   };
-  std::vector<float> pathCost_;
-  std::vector<int> cameFrom_;
-  std::vector<uint32_t> stamp_;
-  std::vector<uint32_t> closedStamp_;  // equals the search number once a cell is closed
+  struct SearchNode {
+    float cost = 0.0f;     // of the cheapest way found from the start
+    int cameFrom = -1;     // the cell before on that way
+    uint32_t seen = 0;     // search number when the cell was first reached
+    uint32_t closed = 0;   // search number when its cheapest way was settled
+  };
+  std::vector<SearchNode> nodes_;
   std::vector<OpenEntry> open_;
   std::vector<int> cellPath_;
   std::vector<int> floodStack_;
