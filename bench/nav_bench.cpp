@@ -2,16 +2,18 @@
 //
 //   PathQuery     one path between two far walkable points of location 1's grid (A* and
 //                 smoothing); goal: at most 50 microseconds median
-//   Walkers200    one headless frame of location 1 with 200 agents wandering between random
-//                 points; goal: at most 1 millisecond median, and 0 allocations a frame after
-//                 warm-up (counter "allocationsPerFrame")
+//   Walkers200    one frame of 200 agents wandering between random points of location 1;
+//                 goal: at most 1 millisecond median, and 0 allocations a frame after warm-up
+//                 (counter "allocationsPerFrame")
 //   FullBake      baking the whole grid from scratch (no goal; for the loading screen's budget)
 //
 // Location 1 as loaded has every stage shown. When its scene brings no NavSurface of its own,
-// the bench lays one out the way the island looks: the island and its land parts are walkable
-// (each disc as three turned boxes), and the huts, rocks, trees and other fixtures on them are
-// obstacles (spheres of their size).
+// the bench lays one out in a World of its own the way the island looks (so the figures are
+// the walkers' alone): the island and its land parts are walkable (each disc as three turned
+// boxes), and the huts, rocks, trees and other fixtures on them are obstacles (spheres of
+// their size).
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -54,42 +56,53 @@ bool LoadFullLocation(game::GameApp& app) {
   return true;
 }
 
-void AddLand(engine::World& world, glm::vec3 center, float radius, float top) {
-  for (int turn = 0; turn < 3; ++turn) {
-    engine::SceneObject* part = world.CreateObject("nav land");
-    part->SetLayer(kGroundLayer);
-    part->SetLocalPosition({center.x, top - 0.5f, center.z});
-    part->SetLocalRotation(glm::angleAxis(glm::radians(30.0f * static_cast<float>(turn)), glm::vec3(0, 1, 0)));
-    part->AddComponent<engine::BoxCollider>()->size = {radius * 1.8f, 1.0f, radius * 1.8f};
-  }
-}
+// What walkers meet on location 1: the land discs and the fixtures standing on them.
+struct Layout {
+  struct Disc {
+    glm::vec3 center;
+    float radius;
+    float top;  // height of the walkable surface
+  };
+  std::vector<Disc> lands;
+  std::vector<std::pair<glm::vec3, float>> fixtures;  // foot point and radius
+};
 
-// Lays location 1's walkable ground and obstacles out as colliders, and a surface over them.
-void AuthorSurface(engine::World& world) {
-  AddLand(world, {0, 0, 0}, 16.0f, 0.8f);  // the island disc (radius 10, scaled 1.6)
-  std::vector<engine::SceneObject*> lands;
-  for (const auto& object : world.Objects())
-    if (object->ActiveInHierarchy() && object->Name() == "Land") lands.push_back(object.get());
-  for (engine::SceneObject* land : lands) AddLand(world, land->Position(), 8.0f * land->LossyScale().x, 1.0f);
-
+Layout ReadLayout(const engine::World& world) {
+  Layout layout;
+  layout.lands.push_back({{0, 0, 0}, 16.0f, 0.8f});  // the island disc (radius 10, scaled 1.6)
   const std::unordered_map<std::string, float> fixtures = {
       {"Hut", 1.0f},  {"Tent", 0.9f},  {"Cave", 2.0f}, {"Totem", 0.4f}, {"Rock", 0.6f},
       {"Boulder", 0.9f}, {"Tree", 0.4f}, {"Pine", 0.4f}, {"Bush", 0.6f}, {"Fire", 0.4f},
       {"Hill", 2.5f}, {"Peak", 2.0f},  {"Pond", 2.0f}, {"Lake", 4.0f}};
-  std::vector<std::pair<glm::vec3, float>> spheres;
   for (const auto& object : world.Objects()) {
     if (!object->ActiveInHierarchy()) continue;
+    if (object->Name() == "Land") {
+      layout.lands.push_back({object->Position(), 8.0f * object->LossyScale().x, 1.0f});
+      continue;
+    }
     const auto it = fixtures.find(object->Name());
-    if (it == fixtures.end()) continue;
-    spheres.push_back({object->Position(), it->second * object->LossyScale().x});
+    if (it != fixtures.end()) layout.fixtures.push_back({object->Position(), it->second * object->LossyScale().x});
   }
-  for (const auto& [at, radius] : spheres) {
+  return layout;
+}
+
+// Each disc as three boxes turned 30 degrees apart, on the ground layer; each fixture a
+// sphere on the obstacle layer; a surface over all of it.
+void AuthorLayout(engine::World& world, const Layout& layout) {
+  for (const Layout::Disc& disc : layout.lands)
+    for (int turn = 0; turn < 3; ++turn) {
+      engine::SceneObject* part = world.CreateObject("nav land");
+      part->SetLayer(kGroundLayer);
+      part->SetLocalPosition({disc.center.x, disc.top - 0.5f, disc.center.z});
+      part->SetLocalRotation(glm::angleAxis(glm::radians(30.0f * static_cast<float>(turn)), glm::vec3(0, 1, 0)));
+      part->AddComponent<engine::BoxCollider>()->size = {disc.radius * 1.8f, 1.0f, disc.radius * 1.8f};
+    }
+  for (const auto& [at, radius] : layout.fixtures) {
     engine::SceneObject* obstacle = world.CreateObject("nav obstacle");
     obstacle->SetLayer(kObstacleLayer);
     obstacle->SetLocalPosition({at.x, at.y + radius * 0.5f, at.z});
     obstacle->AddComponent<engine::SphereCollider>()->radius = radius;
   }
-
   engine::SceneObject* holder = world.CreateObject("nav surface");
   auto* surface = holder->AddComponent<engine::NavSurface>();
   surface->SetEnabled(false);
@@ -101,20 +114,29 @@ void AuthorSurface(engine::World& world) {
   surface->SetEnabled(true);
 }
 
-// Location 1 loaded and its grid baked; null (with the reason) when that failed.
-engine::NavWorld* PrepareLocation(game::GameApp& app, benchmark::State& state) {
+// A World holding location 1's walkable grid, baked: the game's own when its scene brings a
+// NavSurface, else a bare World with location 1's layout (so only walking is measured).
+// Null (with the reason) when that failed.
+engine::World* PrepareLocation(game::GameApp& app, std::unique_ptr<engine::World>& bare,
+                               benchmark::State& state) {
   if (!LoadFullLocation(app)) {
     state.SkipWithError("location 1 did not load");
     return nullptr;
   }
-  if (!app.World().FindFirst<engine::NavSurface>()) AuthorSurface(app.World());
-  engine::NavWorld& nav = engine::NavWorld::Of(app.World());
+  engine::World* world = &app.World();
+  if (!world->FindFirst<engine::NavSurface>()) {
+    const Layout layout = ReadLayout(*world);
+    bare = std::make_unique<engine::World>();
+    AuthorLayout(*bare, layout);
+    world = bare.get();
+  }
+  engine::NavWorld& nav = engine::NavWorld::Of(*world);
   nav.Refresh();
   if (!nav.Grid().Baked()) {
     state.SkipWithError("the grid did not bake");
     return nullptr;
   }
-  return &nav;
+  return world;
 }
 
 // Pairs of walkable, connected points at least `apart` metres from each other.
@@ -137,8 +159,10 @@ std::vector<std::pair<glm::vec3, glm::vec3>> FarPairs(engine::NavWorld& nav, flo
 void PathQuery(benchmark::State& state) {
   engine::Log::SetStandardErrorEnabled(false);
   game::GameApp app(game::GameAppOptions{});
-  engine::NavWorld* nav = PrepareLocation(app, state);
-  if (!nav) return;
+  std::unique_ptr<engine::World> bare;
+  engine::World* world = PrepareLocation(app, bare, state);
+  if (!world) return;
+  engine::NavWorld* nav = &engine::NavWorld::Of(*world);
   const auto pairs = FarPairs(*nav, 30.0f, 64);
   if (pairs.empty()) {
     state.SkipWithError("no far walkable points");
@@ -173,9 +197,18 @@ void Wander(engine::NavWorld& nav, std::vector<engine::NavAgent*>& agents, engin
 void Walkers200(benchmark::State& state) {
   engine::Log::SetStandardErrorEnabled(false);
   game::GameApp app(game::GameAppOptions{});
-  engine::NavWorld* nav = PrepareLocation(app, state);
-  if (!nav) return;
-  engine::World& world = app.World();
+  std::unique_ptr<engine::World> bare;
+  engine::World* frameWorld = PrepareLocation(app, bare, state);
+  if (!frameWorld) return;
+  engine::World& world = *frameWorld;
+  engine::NavWorld* nav = &engine::NavWorld::Of(world);
+  // Steps the game when the grid is the game's own, else the bare World of walkers.
+  const auto frame = [&] {
+    if (bare)
+      world.Step(kFrame);
+    else
+      app.Frame(kFrame);
+  };
   const auto pairs = FarPairs(*nav, 0.0f, 200);
   std::vector<engine::NavAgent*> agents;
   for (const auto& pair : pairs) {
@@ -188,13 +221,13 @@ void Walkers200(benchmark::State& state) {
   engine::Random random(5);
   for (int i = 0; i < 1200; ++i) {  // warm-up: every walker has planned a few paths
     Wander(*nav, agents, random);
-    app.Frame(kFrame);
+    frame();
   }
   const long long allocationsBefore = support::AllocationCount();
   const uint64_t plannedBefore = nav->pathsPlanned;
   for (auto _ : state) {
     Wander(*nav, agents, random);
-    app.Frame(kFrame);
+    frame();
   }
   const double frames = static_cast<double>(std::max<int64_t>(1, state.iterations()));
   state.counters["allocationsPerFrame"] =
@@ -208,9 +241,11 @@ BENCHMARK(Walkers200)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggr
 void FullBake(benchmark::State& state) {
   engine::Log::SetStandardErrorEnabled(false);
   game::GameApp app(game::GameAppOptions{});
-  engine::NavWorld* nav = PrepareLocation(app, state);
-  if (!nav) return;
-  const engine::Physics& physics = engine::Physics::Of(app.World());
+  std::unique_ptr<engine::World> bare;
+  engine::World* world = PrepareLocation(app, bare, state);
+  if (!world) return;
+  engine::NavWorld* nav = &engine::NavWorld::Of(*world);
+  const engine::Physics& physics = engine::Physics::Of(*world);
   engine::NavGrid grid;
   grid.Configure(nav->Grid().Settings());
   std::vector<engine::NavObstacle> obstacles;

@@ -107,13 +107,23 @@ void NavGrid::Configure(const NavGridSettings& settings) {
   baked_ = false;
 }
 
+// A cell column or row for a world coordinate, clamped to one past either end of the grid
+// first: a collider scaled out of all proportion must not overflow the conversion.
+static int CellAlong(float world, float origin, float cell, int count) {
+  const float along = std::floor((world - origin) / cell);
+  if (!(along > -1.0f)) return -1;  // also NaN
+  if (along > static_cast<float>(count)) return count;
+  return static_cast<int>(along);
+}
+
 NavCellArea NavGrid::AreaOf(glm::vec2 worldMin, glm::vec2 worldMax) const {
   const float cell = settings_.cellSize;
+  const glm::vec2 origin = settings_.boundsMin;
   NavCellArea area;
-  area.minX = std::max(0, static_cast<int>(std::floor((worldMin.x - settings_.boundsMin.x) / cell)));
-  area.minZ = std::max(0, static_cast<int>(std::floor((worldMin.y - settings_.boundsMin.y) / cell)));
-  area.maxX = std::min(width_ - 1, static_cast<int>(std::floor((worldMax.x - settings_.boundsMin.x) / cell)));
-  area.maxZ = std::min(depth_ - 1, static_cast<int>(std::floor((worldMax.y - settings_.boundsMin.y) / cell)));
+  area.minX = std::max(0, CellAlong(worldMin.x, origin.x, cell, width_));
+  area.minZ = std::max(0, CellAlong(worldMin.y, origin.y, cell, depth_));
+  area.maxX = std::min(width_ - 1, CellAlong(worldMax.x, origin.x, cell, width_));
+  area.maxZ = std::min(depth_ - 1, CellAlong(worldMax.y, origin.y, cell, depth_));
   return area;
 }
 
@@ -127,7 +137,8 @@ bool NavGrid::CellOf(glm::vec3 position, int& x, int& z) const {
   if (width_ == 0) return false;
   const float fx = (position.x - settings_.boundsMin.x) / settings_.cellSize;
   const float fz = (position.z - settings_.boundsMin.y) / settings_.cellSize;
-  if (!(fx >= 0.0f && fz >= 0.0f)) return false;
+  if (!(fx >= 0.0f && fz >= 0.0f) || fx >= static_cast<float>(width_) || fz >= static_cast<float>(depth_))
+    return false;
   x = static_cast<int>(fx);
   z = static_cast<int>(fz);
   return x < width_ && z < depth_;
@@ -296,6 +307,7 @@ bool NavGrid::NearestCell(glm::vec3 position, float maxDistance, int& outX, int&
   const float cell = settings_.cellSize;
   const float fx = (position.x - settings_.boundsMin.x) / cell;
   const float fz = (position.z - settings_.boundsMin.y) / cell;
+  if (!(std::abs(fx) < 1e6f) || !(std::abs(fz) < 1e6f)) return false;  // far off, or not a number
   const int cx = static_cast<int>(std::floor(fx));
   const int cz = static_cast<int>(std::floor(fz));
   if (Walkable(cx, cz)) {
