@@ -21,7 +21,7 @@ constexpr int kRandomTries = 24;
 // makes the search follow one of them instead of widening over all. Paths stay within a
 // thousandth of the shortest.
 constexpr float kTieBreak = 1.001f;
-constexpr int kMaxCellsPerSide = 2048;  // a typo in the bounds must not ask for gigabytes
+constexpr int kMaxCellsPerSide = 1024;  // a typo in the bounds must not ask for gigabytes
 
 // Octile distance in cells: the exact cost of an unobstructed 8-way walk.
 float Octile(int dx, int dz) {
@@ -316,7 +316,8 @@ bool NavGrid::NearestCell(glm::vec3 position, float maxDistance, int& outX, int&
     return true;
   }
   // Rings of cells outwards; a ring further than the best distance found cannot do better.
-  const int rings = static_cast<int>(std::ceil(std::max(0.0f, maxDistance) / cell)) + 1;
+  const float reach = std::min(std::max(0.0f, maxDistance) / cell, static_cast<float>(width_ + depth_));
+  const int rings = static_cast<int>(std::ceil(reach)) + 1;
   float best = maxDistance * maxDistance;
   bool found = false;
   for (int ring = 1; ring <= rings; ++ring) {

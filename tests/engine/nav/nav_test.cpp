@@ -14,6 +14,7 @@
 #include "engine/nav/nav_surface.h"
 #include "engine/nav/nav_world.h"
 #include "engine/object/world.h"
+#include "engine/log/log.h"
 #include "engine/physics/physics.h"
 #include "engine/random/random.h"
 #include "engine/scene/fields.h"
@@ -387,6 +388,38 @@ TEST_F(NavTest, RandomPointsAreReachableInsideTheCircleAndRepeatBySeed) {
   }
   glm::vec3 spot;
   EXPECT_FALSE(nav().RandomPoint({50, 0, 50}, 3.0f, first, spot)) << "a centre off the grid";
+}
+
+TEST(NavGridTest, UnusableSettingsAreLoggedAndMadeSane) {
+  const struct {
+    const char* name;
+    float cellSize;
+    glm::vec2 boundsMin, boundsMax;
+    const char* logged;
+  } cases[] = {
+      {"no cell size", 0.0f, {-2, -2}, {2, 2}, "cell size"},
+      {"a cell size that is not a number", NAN, {-2, -2}, {2, 2}, "cell size"},
+      {"inverted bounds", 0.5f, {2, 2}, {-2, -2}, "empty bounds"},
+      {"bounds far too large", 0.01f, {-1e6f, -1e6f}, {1e6f, 1e6f}, "too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world;
+    world.CreateObject("ground")->AddComponent<GroundCollider>();
+    NavGridSettings settings;
+    settings.cellSize = c.cellSize;
+    settings.boundsMin = c.boundsMin;
+    settings.boundsMax = c.boundsMax;
+    LogCapture capture;
+    NavWorld& nav = NavWorld::Of(world);
+    nav.Configure(settings);
+    EXPECT_TRUE(capture.Contains(c.logged));
+    EXPECT_GE(nav.Grid().CellCount(), 1);
+    EXPECT_LE(nav.Grid().Width(), 1024);
+    glm::vec3 spot;
+    EXPECT_TRUE(nav.SamplePosition(glm::vec3(c.boundsMin.x, 0, c.boundsMin.y), 1.0f, spot));
+    EXPECT_FALSE(nav.SamplePosition(glm::vec3(NAN, 0, 0), 1e9f, spot));
+  }
 }
 
 // ---- content -------------------------------------------------------------------------------
