@@ -74,6 +74,8 @@ class Physics {
   void CheckTriggers();
 
   size_t ColliderCount() const { return colliders_.size(); }
+  // The live colliders in the order they came alive (a collider that comes back goes last).
+  const std::vector<Collider*>& Colliders() const { return colliders_; }
   size_t ContactCount() const { return contacts_.size(); }
   // Whether the two colliders are in contact since the last check.
   bool InContact(const Collider& a, const Collider& b) const;

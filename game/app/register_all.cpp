@@ -2,6 +2,7 @@
 
 #include "engine/anim/anim_components.h"
 #include "engine/camera/camera_components.h"
+#include "engine/nav/nav_components.h"
 #include "engine/physics/physics_components.h"
 #include "engine/render/render_components.h"
 #include "engine/scene/component_registry.h"
@@ -23,6 +24,7 @@ void RegisterAllComponents(engine::ComponentRegistry& registry) {
   engine::RegisterAnimComponents(registry);
   engine::RegisterSkyComponents(registry);
   engine::RegisterPhysicsComponents(registry);
+  engine::RegisterNavComponents(registry);
   RegisterGameComponents(registry);
   RegisterServiceComponents(registry);
   RegisterWorldComponents(registry);
