@@ -85,6 +85,7 @@ struct FetchTag {
 
 void WebHttpClient::Impl::Finished(emscripten_fetch_t* fetch, bool transferOk) {
   auto* tag = static_cast<FetchTag*>(fetch->userData);
+  if (!tag) return;  // our own close of a running fetch reports it as an error: already handled
   Impl& client = *tag->client;
   const auto found = client.open.find(tag->id);
   // Cancelled or timed out by us: that path closes the fetch and answers (or not) itself.

@@ -64,7 +64,6 @@ class WebWindow final : public Window {
   static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void* self);
   static EM_BOOL OnWheel(int type, const EmscriptenWheelEvent* event, void* self);
   static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void* self);
-  static EM_BOOL OnResize(int type, const EmscriptenUiEvent* event, void* self);
   static EM_BOOL OnFocus(int type, const EmscriptenFocusEvent* event, void* self);
   static EM_BOOL OnVisibility(int type, const EmscriptenVisibilityChangeEvent* event, void* self);
   static const char* OnBeforeUnload(int type, const void* reserved, void* self);
@@ -73,7 +72,6 @@ class WebWindow final : public Window {
   glm::ivec2 drawableSize_{0};
   float pixelRatio_ = 1.0f;      // device pixels per CSS pixel
   uint64_t sizeVersion_ = 0;
-  bool sizeChanged_ = true;      // a resize came: measure again in the next PollEvents
   bool focused_ = true;
   bool releasePending_ = false;  // focus went: end every press in the next PollEvents
   bool closeRequested_ = false;
@@ -123,7 +121,6 @@ void WebWindow::Listen() {
   emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, &OnTouch);
   emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, &OnTouch);
   emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, &OnTouch);
-  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, &OnResize);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, &OnFocus);
   emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, &OnFocus);
   emscripten_set_visibilitychange_callback(this, EM_FALSE, &OnVisibility);
@@ -139,6 +136,8 @@ void WebWindow::RefreshSize() {
   pixelRatio_ = static_cast<float>(ratio);
   if (size == drawableSize_) return;
   emscripten_set_canvas_element_size(kCanvas, size.x, size.y);
+  if (sizeVersion_ > 0)
+    Log::Info(fmt::format("Window: the canvas is now {} x {} device pixels", size.x, size.y));
   drawableSize_ = size;
   ++sizeVersion_;
 }
@@ -153,10 +152,10 @@ void WebWindow::SetFocused(bool focused) {
 
 void WebWindow::PollEvents(PointerInput& pointers, World* world) {
   world_ = world;
-  if (sizeChanged_) {
-    sizeChanged_ = false;
-    RefreshSize();
-  }
+  // Measured every frame, not only on resize events: a page may be laid out again without
+  // one (a screenshot tool setting the viewport, the address bar of a phone sliding away).
+  // The layout is clean by then, so reading it costs next to nothing.
+  RefreshSize();
   if (releasePending_) {
     releasePending_ = false;
     queue_.clear();  // presses from before the focus went belong to no one now
@@ -234,11 +233,6 @@ EM_BOOL WebWindow::OnTouch(int type, const EmscriptenTouchEvent* event, void* se
     window.queue_.push_back(queued);
   }
   return EM_TRUE;  // no made-up mouse events, no scrolling or zooming of the page
-}
-
-EM_BOOL WebWindow::OnResize(int, const EmscriptenUiEvent*, void* self) {
-  static_cast<WebWindow*>(self)->sizeChanged_ = true;
-  return EM_FALSE;
 }
 
 EM_BOOL WebWindow::OnFocus(int type, const EmscriptenFocusEvent*, void* self) {
