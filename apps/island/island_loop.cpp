@@ -27,9 +27,13 @@ constexpr const char* kDefaultScene = "render_test";
 
 // A display to show a window on; without one the window is made offscreen.
 bool HasDisplay() {
+#if defined(__EMSCRIPTEN__)
+  return true;  // the page's canvas
+#else
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x11 && *x11) || (wayland && *wayland);
+#endif
 }
 
 // The test scene's panel: the slider sets the sunlight, the button paints the house's roof

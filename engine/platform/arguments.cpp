@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/number_chars.h"
+
 namespace engine {
 
 bool Arguments::NextFlag(std::string& flag) {
@@ -29,7 +31,7 @@ bool Arguments::Number(double low, double high, double& out, bool whole) {
   if (!Value(text)) return false;
   double value = 0.0;
   const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  const auto [ptr, ec] = FromChars(text.data(), end, value);
   const bool ok = ec == std::errc() && ptr == end && std::isfinite(value) && value >= low &&
                   value <= high && (!whole || value == std::floor(value));
   if (!ok) {

@@ -1,11 +1,11 @@
 #include "engine/prefs/preference_table.h"
 
-#include <bit>
+#include "engine/core/bit_cast.h"
 
 namespace engine {
 namespace {
 
-bool SameFloat(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool SameFloat(float a, float b) { return BitCast<uint32_t>(a) == BitCast<uint32_t>(b); }
 
 // Equality of a stored value with a new one of type T, without building a PreferenceValue.
 bool Holds(const PreferenceValue& stored, int32_t value) {

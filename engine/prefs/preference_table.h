@@ -55,6 +55,8 @@ class PreferenceTable {
   void Clear() { values_.clear(); }
 
   size_t Size() const { return values_.size(); }
+  // Every key and value, in no particular order (a store that writes the whole table).
+  const Map& Values() const { return values_; }
 
  private:
   Map values_;

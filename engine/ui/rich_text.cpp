@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "engine/core/number_chars.h"
 #include "engine/ui/utf8.h"
 
 namespace engine {
@@ -44,7 +45,7 @@ bool TagNameIs(std::string_view tag, std::string_view name) {
 
 bool ParseSize(std::string_view v, float& out) {
   float value = 0.0f;
-  const auto result = std::from_chars(v.data(), v.data() + v.size(), value);
+  const auto result = engine::FromChars(v.data(), v.data() + v.size(), value);
   if (result.ec != std::errc() || result.ptr != v.data() + v.size()) return false;
   if (!(value > 0.0f) || value > 1000.0f) return false;
   out = value;

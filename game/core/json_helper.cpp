@@ -2,9 +2,11 @@
 #include "game/core/json_helper.h"
 
 #include <charconv>
+#include <type_traits>
 
 #include <fmt/format.h>
 
+#include "engine/core/number_chars.h"
 #include "engine/log/log.h"
 #include "game/core/json_prefs.h"
 
@@ -18,7 +20,7 @@ JsonPrefs::JsonPrefs(std::string_view key, int32_t value) : key(key), value(fmt:
 
 JsonPrefs::JsonPrefs(std::string_view key, float value) : key(key) {
   char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  const auto result = engine::ToChars(buffer, buffer + sizeof(buffer), value);
   this->value.assign(buffer, result.ptr);
 }
 
@@ -89,7 +91,11 @@ bool ParseWhole(std::string_view text, T& out) {
   if (text.empty()) return false;
   T value{};
   const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value);
+  std::from_chars_result result;
+  if constexpr (std::is_floating_point_v<T>)
+    result = engine::FromChars(text.data(), end, value);
+  else
+    result = std::from_chars(text.data(), end, value);
   if (result.ec != std::errc() || result.ptr != end) return false;
   out = value;
   return true;

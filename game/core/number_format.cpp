@@ -1,13 +1,14 @@
 // number_format.cpp - separators and the shared decimal pattern writer.
 #include "game/core/number_format.h"
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include <fmt/format.h>
 
+#include "engine/core/bit_cast.h"
+#include "engine/core/number_chars.h"
 #include "engine/log/log.h"
 
 namespace game {
@@ -87,7 +88,7 @@ void Shortest(T value, DecimalDigits& out) {
   const T magnitude = std::fabs(value);
   if (magnitude == T(0) || !std::isfinite(magnitude)) return;
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof(buffer), magnitude, std::chars_format::scientific);
+  const auto result = engine::ToCharsScientific(buffer, buffer + sizeof(buffer), magnitude);
   ReadScientific(buffer, result.ptr, out);
   StripTrailingZeros(out);
 }
@@ -189,7 +190,7 @@ int DecimalExponent(double value) {
   if (!(value >= 1.0)) return 0;
   // The binary exponent times log10(2) (78913 / 2^18) is within one of the answer; the table
   // settles it.
-  const int binaryExponent = static_cast<int>((std::bit_cast<uint64_t>(value) >> 52) & 0x7FF) - 1023;
+  const int binaryExponent = static_cast<int>((engine::BitCast<uint64_t>(value) >> 52) & 0x7FF) - 1023;
   int d = (binaryExponent * 78913) >> 18;
   if (d > 308) d = 308;
   while (d < 308 && value >= kPowersOfTen[d + 1]) ++d;

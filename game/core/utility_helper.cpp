@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/number_chars.h"
 #include "engine/log/log.h"
 #include "engine/object/scene_object.h"
 #include "engine/object/world.h"
@@ -27,7 +28,7 @@ engine::PreferenceStore& UtilityHelper::SaveStore(engine::World& world) {
 
 std::string UtilityHelper::DoubleToString(double value) {
   char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  const auto result = engine::ToChars(buffer, buffer + sizeof(buffer), value);
   return std::string(buffer, result.ptr);
 }
 
@@ -38,7 +39,7 @@ bool UtilityHelper::TryStringToDouble(std::string_view text, double& out) {
   }
   double value = 0.0;
   const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value);
+  const auto result = engine::FromChars(text.data(), end, value);
   if (result.ec != std::errc() || result.ptr != end) return false;
   out = value;
   return true;

@@ -1,0 +1,37 @@
+// web_device.h - the Device of a browser page.
+//
+//   engine::WebDevice device("island");
+//
+// - Reachability: navigator.onLine (false only when the browser knows it is cut off).
+// - Language: the first of navigator.languages (else navigator.language), as "pt-BR" -> "pt".
+// - Number marks: what Intl.NumberFormat writes for that language (point and comma without it).
+// - Device id: a random id written like a UUID, made once and kept in the page's local storage
+//   under "<saveFolder>/device_id"; an id for this visit only when storage is refused (logged).
+// - OpenUrl: window.open in a new tab, http and https only (a page can't hand mailto: on
+//   reliably, and nothing else belongs in a new tab).
+#pragma once
+
+#include <string>
+
+#include "engine/platform/device.h"
+
+namespace engine {
+
+class WebDevice final : public Device {
+ public:
+  explicit WebDevice(std::string saveFolder);
+
+  std::string SystemLanguage() const override;
+  NumberMarks NumberSeparators() const override;
+  const std::string& DeviceId() const override;
+
+ protected:
+  bool PlatformNetworkReachable() const override;
+  bool LaunchUrl(const std::string& url) const override;
+
+ private:
+  std::string saveFolder_;
+  mutable std::string deviceId_;  // empty until DeviceId() is first called
+};
+
+}  // namespace engine
