@@ -57,7 +57,9 @@ TEST(NumberChars, FloatsReadOnlyWhatFitsAFloat) {
     const auto a = std::from_chars(text.data(), text.data() + text.size(), expected);
     const auto b = engine::portable::FromChars(text.data(), text.data() + text.size(), got);
     EXPECT_EQ(b.ec, a.ec);
-    if (a.ec == std::errc()) EXPECT_EQ(got, expected);
+    if (a.ec == std::errc()) {
+      EXPECT_EQ(got, expected);
+    }
   }
 }
 
