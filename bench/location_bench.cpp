@@ -13,30 +13,13 @@
 #include "apps/island-sim/bot.h"
 #include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
+#include "bench/full_location.h"
 #include "game/app/game_app.h"
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
-
-// Location 1 with everything bought: the start-up scene brings the wallet and loads the
-// location, which gives the key prefixes; the second load has every part and line at its
-// maximum.
-bool LoadFullLocation(game::GameApp& app) {
-  if (!app.Start()) return false;
-  for (int i = 0; i < 330; ++i) app.Frame(kFrame);  // the start-up screen's 4.2 s
-  if (app.Scenes().ActiveSceneName() != "location1") return false;
-  engine::PreferenceStore& store = app.Prefs();
-  std::vector<game::GroupController*> lines;
-  app.World().FindAll(lines, true);
-  for (const game::GroupController* line : lines) store.SetInt(line->_prefsKey + "level", line->maxLevel);
-  std::vector<game::LevelPartHandler*> parts;
-  app.World().FindAll(parts, true);
-  for (const game::LevelPartHandler* part : parts) store.SetInt(part->_prefsKey + "level", part->maxLevel);
-  if (!app.Scenes().LoadScene("location1")) return false;
-  for (int i = 0; i < 600; ++i) app.Frame(kFrame);  // settle: starts, first offer, load routine
-  return true;
-}
+using bench::kFrame;
+using bench::LoadFullLocation;
 
 void LocationFrame(benchmark::State& state) {
   engine::Log::SetStandardErrorEnabled(false);

@@ -29,6 +29,7 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/random/random.h"
 #include "engine/scene/scene_manager.h"
+#include "bench/full_location.h"
 #include "game/app/game_app.h"
 #include "game/core/group_controller.h"
 #include "game/core/level_part_handler.h"
@@ -36,25 +37,11 @@
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+using bench::kFrame;
+using bench::LoadFullLocation;
 constexpr int kGroundLayer = 0;
 constexpr int kObstacleLayer = 9;
 
-bool LoadFullLocation(game::GameApp& app) {
-  if (!app.Start()) return false;
-  for (int i = 0; i < 330; ++i) app.Frame(kFrame);  // the start-up screen's 4.2 s
-  if (app.Scenes().ActiveSceneName() != "location1") return false;
-  engine::PreferenceStore& store = app.Prefs();
-  std::vector<game::GroupController*> lines;
-  app.World().FindAll(lines, true);
-  for (const game::GroupController* line : lines) store.SetInt(line->_prefsKey + "level", line->maxLevel);
-  std::vector<game::LevelPartHandler*> parts;
-  app.World().FindAll(parts, true);
-  for (const game::LevelPartHandler* part : parts) store.SetInt(part->_prefsKey + "level", part->maxLevel);
-  if (!app.Scenes().LoadScene("location1")) return false;
-  for (int i = 0; i < 600; ++i) app.Frame(kFrame);
-  return true;
-}
 
 // What walkers meet on location 1: the land discs and the fixtures standing on them.
 struct Layout {
