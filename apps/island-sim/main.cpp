@@ -20,6 +20,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/scene/scene_manager.h"
 #include "game/app/game_app.h"
+#include "game/core/event_counters.h"
 
 namespace {
 
@@ -97,6 +98,9 @@ int main(int argc, char** argv) {
   // Read the economy before quitting: quit hooks save, but the figures are the same.
   nlohmann::json report;
   sim::AddEconomyReport(report, app.World(), bot);
+  nlohmann::json events = nlohmann::json::object();
+  for (const auto& [kind, count] : game::EventCounters::Of(app.World()).All()) events[kind] = count;
+  report["events"] = std::move(events);
   app.Quit();
   const double wallMilliseconds =
       std::chrono::duration<double, std::milli>(Clock::now() - wallStart).count();

@@ -3,6 +3,8 @@
 // The upgrade offers and purchases are in game_controller_upgrades.cpp.
 #include "game/core/game_controller.h"
 
+#include "game/core/event_counters.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -380,6 +382,7 @@ void GameController::OnAdCancel() { engine::Log::Info("Rewarded Ad: Closed"); }
 void GameController::RewardedClick() {
   // The booster handler's tap reward replaces _tapReward once the boosters are in.
   const int32_t amount = _tapReward;
+  EventCounters::Of(GetWorld()).Add("taps");
   if (GameUIOperations* ui = UI()) ui->PopupAdd(amount);
   UpdateCoins(amount, true);
   if (TutorialSteps* tutorial = FindFeature<TutorialSteps>(GetWorld())) tutorial->OnTap();

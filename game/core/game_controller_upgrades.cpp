@@ -7,6 +7,8 @@
 #include "engine/object/scene_object.h"
 #include "game/core/feature_operations.h"
 #include "game/core/game_controller.h"
+
+#include "game/core/event_counters.h"
 #include "game/core/group_controller.h"
 #include "game/core/group_handler.h"
 #include "game/core/level_formulas.h"
@@ -151,6 +153,7 @@ void GameController::UpdateItem(int32_t id) {
   } else {
     return;
   }
+  EventCounters::Of(GetWorld()).Add("fastUpgrades");
   if (HapticsOperations* haptics = FindFeature<HapticsOperations>(GetWorld())) haptics->TriggerTaptic("Light");
   if (GameUIOperations* ui = UI()) ui->ClickFastUpgrade();
   if (tutorial) tutorial->OnFastUpgrade();
@@ -197,6 +200,7 @@ void GameController::UpdateTerra(LevelPartHandler* levelPart, bool useCam, bool 
     return;
   }
   UpdateCoins(-price, true);
+  EventCounters::Of(GetWorld()).Add("purchases");
   canUpdate = false;
   levelPart->UpdateLevel(useCam, zoom, 1, false);
   NoteOpenedUpgrades();
@@ -230,6 +234,7 @@ void GameController::BuyLineLevel(GroupController* group, std::vector<engine::Ha
     return;
   }
   UpdateCoins(-price, true);
+  EventCounters::Of(GetWorld()).Add("purchases");
   group->UpdateLevel(useCam, zoom, 1);
   ++_purchaseCount;
   _currentGroup.Reset();

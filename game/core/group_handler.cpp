@@ -1,6 +1,8 @@
 // group_handler.cpp - a group's stages, locks and collection upgrades.
 #include "game/core/group_handler.h"
 
+#include "game/core/event_counters.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -409,6 +411,7 @@ void GroupHandler::UpdateCollectionSpeed() {
   const bool guided = tutorial && collectionSpeedLevel < collectionSpeedMaxLevel && tutorial->TakesCollectionSpeed(*this);
   if (!allowed && !guided) return;
   controller->UpdateCoins(-(guided ? std::min(price, controller->playerCoins()) : price), true);
+  EventCounters::Of(GetWorld()).Add("collectionUpgrades");
   ++collectionSpeedLevel;
   productionSpeed = CollectionCycleTime(collectionSpeedLevel);
   SaveSettings();
