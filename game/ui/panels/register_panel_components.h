@@ -7,7 +7,8 @@ class ComponentRegistry;
 
 namespace game {
 
-// "UIPanelsController", "PanelButton", "SecondPopupText".
+// "UIPanelsController", "PanelButton", "CardContent", "SecondPopupText", "UIPopupHandler",
+// "TimerUI", "ImageUIAnimation", "ImageFader", "PopupText", "PopupTextHandler".
 void RegisterPanelComponents(engine::ComponentRegistry& registry);
 
 }  // namespace game
