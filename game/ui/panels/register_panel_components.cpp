@@ -3,6 +3,7 @@
 
 #include "engine/scene/component_registry.h"
 #include "game/ui/panels/card_content.h"
+#include "game/ui/panels/card_texts.h"
 #include "game/ui/panels/image_fader.h"
 #include "game/ui/panels/image_ui_animation.h"
 #include "game/ui/panels/panel_button.h"
@@ -19,6 +20,7 @@ void RegisterPanelComponents(engine::ComponentRegistry& registry) {
   registry.Register<UIPanelsController>("UIPanelsController");
   registry.Register<PanelButton>("PanelButton");
   registry.Register<CardContent>("CardContent");
+  registry.Register<CardTexts>("CardTexts");
   registry.Register<SecondPopupText>("SecondPopupText");
   registry.Register<UIPopupHandler>("UIPopupHandler");
   registry.Register<TimerUI>("TimerUI");

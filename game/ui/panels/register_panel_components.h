@@ -7,7 +7,8 @@ class ComponentRegistry;
 
 namespace game {
 
-// "UIPanelsController", "PanelButton", "CardContent", "SecondPopupText", "UIPopupHandler",
+// "UIPanelsController", "PanelButton", "CardContent", "CardTexts",
+// "SecondPopupText", "UIPopupHandler",
 // "TimerUI", "ImageUIAnimation", "ImageFader", "PopupText", "PopupTextHandler".
 void RegisterPanelComponents(engine::ComponentRegistry& registry);
 
