@@ -174,3 +174,21 @@ TEST_F(PanelStackTest, RetryButtonRaisesRefreshAndClickWithoutSoundSourceSaysSo)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PanelButtonTest, PressShrinksTheButtonAndReleaseBringsItBack) {
+  test::PanelWorld w;
+  ASSERT_TRUE(w.LoadFixture("panel_stack.json"));
+  game::UIPanelsController::Instance()->ShowPopup(4);
+  w.Run(0.3);
+  engine::SceneObject* retry = w.world.FindObject("RetryButton");
+  ASSERT_TRUE(w.ui.Press("NoConnectionPopup/Card/RetryButton"));
+  w.Run(0.1);
+  EXPECT_NEAR(retry->LocalScale().x, 0.95f, 1e-3f);
+  w.ui.Release("NoConnectionPopup/Card/RetryButton");
+  w.Run(0.15);
+  EXPECT_NEAR(retry->LocalScale().x, 1.0f, 1e-3f);
+}
+
+}  // namespace
