@@ -4,6 +4,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/log/log.h"
+#include "engine/platform/scripted_device.h"
 #include "engine/ui/button.h"
 #include "engine/ui/opacity_group.h"
 #include "game/core/event_handler.h"
@@ -189,6 +190,33 @@ TEST(PanelButtonTest, PressShrinksTheButtonAndReleaseBringsItBack) {
   w.ui.Release("NoConnectionPopup/Card/RetryButton");
   w.Run(0.15);
   EXPECT_NEAR(retry->LocalScale().x, 1.0f, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+// Records the quit it hears.
+class QuitListener : public engine::Component {
+ public:
+  int quits = 0;
+
+ protected:
+  void OnQuit() override { ++quits; }
+};
+
+TEST(PanelLinksTest, OpenURLGoesToTheDeviceAndQuitAppQuitsTheWorld) {
+  test::PanelWorld w;
+  auto* device = w.world.SetService<engine::Device>(std::make_unique<engine::ScriptedDevice>());
+  ASSERT_TRUE(w.LoadFixture("panel_stack.json"));
+  auto* listener = w.world.CreateObject("Listener")->AddComponent<QuitListener>();
+  auto* panels = game::UIPanelsController::Instance();
+  panels->OpenURL("https://example.com/privacy");
+  engine::LogCapture log;
+  panels->OpenURL("javascript:alert(1)");  // refused by the device's link check
+  EXPECT_EQ(static_cast<engine::ScriptedDevice*>(device)->openedUrls, std::vector<std::string>{"https://example.com/privacy"});
+  panels->QuitApp();
+  EXPECT_EQ(listener->quits, 1);
 }
 
 }  // namespace
