@@ -108,6 +108,12 @@ TEST_F(CardTest, NoConnectionRetryRaisesRefreshAndClosingPlaysHide) {
   EXPECT_TRUE(w.Get<engine::Animator>("NoConnectionPopup")->IsInState("Hide"));
   w.Run(0.35);
   EXPECT_FALSE(panels->IsPopupShown(4));
+  // Shown again it plays Show, not the Hide it was left in.
+  panels->ShowPopup(4);
+  w.Run(0.3);
+  EXPECT_TRUE(w.Get<engine::Animator>("NoConnectionPopup")->IsInState("Show"));
+  EXPECT_NEAR(w.world.FindObject("NoConnectionPopup")->Find("Card")->LocalScale().x, 1.0f, 1e-3f);
+  EXPECT_TRUE(w.ui.Click("NoConnectionPopup/Card/MainButton"));
 }
 
 TEST_F(CardTest, TextsComeFromTheTablesAndFitInEveryLanguage) {
