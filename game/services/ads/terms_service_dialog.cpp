@@ -21,9 +21,21 @@
 namespace game {
 namespace {
 
+// The first object named `name` at or below `root` (depth first), so the popup's layout may
+// nest its controls as it likes.
+engine::SceneObject* FindNamed(engine::SceneObject* root, std::string_view name) {
+  if (!root) return nullptr;
+  if (root->Name() == name) return root;
+  for (engine::SceneObject* child : root->Children())
+    if (engine::SceneObject* found = FindNamed(child, name)) return found;
+  return nullptr;
+}
+
+// `path` is a name below the popup, then a path below that ("Toggle0/Label").
 void SetLabel(engine::SceneObject* popup, std::string_view path, const std::string& text) {
-  if (!popup) return;
-  engine::SceneObject* object = popup->Find(path);
+  const size_t slash = path.find('/');
+  engine::SceneObject* object = FindNamed(popup, path.substr(0, slash));
+  if (object && slash != std::string_view::npos) object = object->Find(path.substr(slash + 1));
   engine::Label* label = object ? object->GetComponent<engine::Label>() : nullptr;
   if (label) label->SetText(text);
 }
@@ -72,11 +84,11 @@ void TermsServiceDialog::FindControls() {
   engine::SceneObject* popup = _popup.Get();
   if (!popup) return;
   if (!_button.Get())
-    if (engine::SceneObject* accept = popup->Find("AcceptButton"))
+    if (engine::SceneObject* accept = FindNamed(popup, "AcceptButton"))
       if (auto* button = accept->GetComponent<engine::Button>()) _button = button->HandleAs<engine::Button>();
   if (_toggles.empty())
     for (int i = 0;; ++i) {
-      engine::SceneObject* object = popup->Find("Toggle" + std::to_string(i));
+      engine::SceneObject* object = FindNamed(popup, "Toggle" + std::to_string(i));
       engine::Toggle* toggle = object ? object->GetComponent<engine::Toggle>() : nullptr;
       if (!toggle) break;
       _toggles.push_back(toggle->HandleAs<engine::Toggle>());
