@@ -175,3 +175,26 @@ TEST(TimedInterstitials, AFailedShowLeavesNothingWatchingSoTheNextOneComes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OfflineRun, TheLocationPlaysWhileTheAdsWaitForTheNetwork) {
+  engine::Log::SetStandardErrorEnabled(false);
+  game::GameAppOptions options;
+  options.offline = true;  // what island-sim --offline sets
+  game::GameApp app(options);
+  ASSERT_TRUE(app.Start());
+  for (int i = 0; i < 20 * 60; ++i) app.Frame(kFrame);
+  EXPECT_EQ(app.Scenes().ActiveSceneName(), "location1");
+  auto* sdk = dynamic_cast<game::MediationSdk*>(game::Ads::Of(app.World()).Mediation());
+  ASSERT_NE(sdk, nullptr);
+  EXPECT_EQ(sdk->GetState(), game::MediationSdk::State::WaitingForNetwork);
+  EXPECT_FALSE(game::Ads::Of(app.World()).Loaded(game::Ads::AdType::Banner));
+
+  app.GetDevice().SetNetworkReachableOverride(true);
+  for (int i = 0; i < 4 * 60; ++i) app.Frame(kFrame);
+  EXPECT_EQ(sdk->GetState(), game::MediationSdk::State::Ready) << "the connect routine was still looking";
+  engine::Log::SetStandardErrorEnabled(true);
+}
+
+}  // namespace
