@@ -7,6 +7,7 @@ namespace sim {
 const char* SimUsage() {
   return "usage: island-sim [--seconds N] [--fps F] [--save-dir DIR] [--seed N] [--report FILE|-]\n"
          "                  [--bot] [--screenshot FILE] [--script FILE] [--scene NAME]\n"
+         "                  [--offline]\n"
          "  --seconds N        simulated seconds to run (default 10)\n"
          "  --fps F            simulated frames per second (default 60)\n"
          "  --save-dir DIR     folder of the save store (default: the user's data folder)\n"
@@ -15,7 +16,8 @@ const char* SimUsage() {
          "  --bot              a player that taps the coin button and buys upgrades\n"
          "  --screenshot FILE  render the last frame offscreen and write it as PNG\n"
          "  --script FILE      pointer presses by control name (lines: <seconds> <control path>)\n"
-         "  --scene NAME       start in this scene of the build list instead of the first\n";
+         "  --scene NAME       start in this scene of the build list instead of the first\n"
+         "  --offline          the device reports no network (ads never load)\n";
 }
 
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error) {
@@ -40,6 +42,8 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
       arguments.Value(options.script);
     } else if (flag == "--scene") {
       arguments.Value(options.scene);
+    } else if (flag == "--offline") {
+      options.offline = true;
     } else if (flag == "--bot") {
       options.bot = true;
     } else {
