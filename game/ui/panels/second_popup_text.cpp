@@ -19,7 +19,8 @@ void SecondPopupText::OnCreate() {
 void SecondPopupText::StartMotion(int32_t score) {
   if (!_text) OnCreate();  // asked before it was ever shown (a pooled copy)
   if (engine::Label* label = _text.Get()) {
-    labelText_.assign("+");
+    labelText_.clear();
+    labelText_.push_back('+');
     labelText_.append(ConvertBigNumberToString(numberText_, score));
     label->SetText(labelText_);
   }

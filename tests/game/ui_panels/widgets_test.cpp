@@ -158,7 +158,9 @@ TEST(HitsTriggerTest, OnlyAMatchingSolidColliderShowsTheNumberAndRemovesTheVolum
     Touch(w, c.tag, c.layer, c.trigger);
     EXPECT_EQ(w.world.FindObject("Hit") == nullptr, c.hits);
     EXPECT_EQ(w.Active("Text0"), c.hits);
-    if (c.hits) EXPECT_EQ(w.Get<engine::Label>("Text0")->Text(), "25");
+    if (c.hits) {
+      EXPECT_EQ(w.Get<engine::Label>("Text0")->Text(), "25");
+    }
   }
 }
 
