@@ -61,8 +61,10 @@ void LocationsController::BindTravelButtons() {
 }
 
 void LocationsController::FillRowsFromWallet() {
+  if (_rowsFilled) return;
   const PlayerData* wallet = PlayerData::Instance(GetWorld());
   if (!wallet) return;
+  _rowsFilled = true;
   for (auto& handle : _locationItems) {
     LocationItem* row = handle.Get();
     if (!row || row->hasSceneInfo) continue;
@@ -114,6 +116,8 @@ std::string LocationsController::RequirementText(const SceneInfo& info, bool tic
 }
 
 void LocationsController::CheckAllLocations() {
+  // A window shown as the scene starts may ask before this controller's own start.
+  FillRowsFromWallet();
   for (int id = 0; id < static_cast<int>(_locationItems.size()); ++id) CheckLocation(id);
   // The current row's bar is the HUD's to keep up while the window is open; on showing it
   // starts from the controller's own sums, so it is never stale.

@@ -76,12 +76,13 @@ class LocationsController : public engine::Component {
   GameController* Game();
   bool HoldsTickets(int32_t count);
   float GameProgress();
-  // Rows whose location was not authored take theirs from the wallet's list.
+  // Rows whose location was not authored take theirs from the wallet's list (once).
   void FillRowsFromWallet();
   // Each row's travel button travels to its location.
   void BindTravelButtons();
 
   engine::Handle<LocationItem> _currentLocationItem;
+  bool _rowsFilled = false;  // the wallet's locations are in the rows
 };
 
 }  // namespace game
