@@ -340,8 +340,10 @@ TEST_F(StartupScreen, TheFirstFrameShowsSkyTitleVersionAndAMovingBar) {
   app.Frame(kFrame);
   for (const char* path : {"LoadingScreen", "Sky", "_title", "_loadingSlider", "_currentVersionText", "Shine"})
     EXPECT_TRUE(Ui().IsVisible(path)) << path;
-  EXPECT_EQ(Ui().TextOf("_title"), "Island");
-  EXPECT_EQ(Ui().TextOf("_currentVersionText"), "Version " + engine::Device::AppVersion());
+  const game::LocalizationManager& texts = game::LocalizationManager::Of(app.World());
+  EXPECT_EQ(Ui().TextOf("_title"), texts.Localize("Startup.Title"));
+  EXPECT_EQ(Ui().TextOf("_currentVersionText"), texts.Localize("Settings.Version", engine::Device::AppVersion()));
+  EXPECT_NE(Ui().TextOf("_currentVersionText").find(engine::Device::AppVersion()), std::string::npos);
   EXPECT_GT(Ui().FindControl<engine::Slider>("_loadingSlider")->NormalizedValue(), 0.0f) << "an empty bar";
   // The sky is not one flat colour: its bands differ.
   const glm::vec4 top = Ui().FindControl<engine::Image>("Sky0")->Color();
@@ -356,11 +358,48 @@ TEST_F(StartupScreen, TheFirstFrameShowsSkyTitleVersionAndAMovingBar) {
 TEST_F(StartupScreen, ALanguageChangeRewritesTheVersion) {
   app.Frame(kFrame);
   game::LocalizationManager& texts = game::LocalizationManager::Of(app.World());
-  ASSERT_TRUE(texts.SetLanguage("Russian"));
-  const std::string russian = texts.Localize("Settings.Version", engine::Device::AppVersion());
-  ASSERT_NE(russian, "Version " + engine::Device::AppVersion());
-  EXPECT_EQ(Ui().TextOf("_currentVersionText"), russian);
+  const std::string before = Ui().TextOf("_currentVersionText");
+  ASSERT_TRUE(texts.SetLanguage(texts.Language() == "Russian" ? "German" : "Russian"));
+  const std::string after = texts.Localize("Settings.Version", engine::Device::AppVersion());
+  ASSERT_NE(after, before);
+  EXPECT_EQ(Ui().TextOf("_currentVersionText"), after);
   EXPECT_EQ(Ui().TextOf("_title"), texts.Localize("Startup.Title"));
+}
+
+}  // namespace
+
+namespace {
+
+// The game's own location 1 and its locations window, by the paths scripts and the bot use.
+TEST(LocationsWindowOfLocation1, ShowsTheCurrentRowAndTheLockedOnesAndClosesByItsButton) {
+  engine::Log::SetStandardErrorEnabled(false);
+  game::GameApp app({});
+  ASSERT_TRUE(app.Start());
+  for (int frame = 0; frame < 10 * 60 && app.Scenes().ActiveSceneName() != "location1"; ++frame) app.Frame(kFrame);
+  ASSERT_EQ(app.Scenes().ActiveSceneName(), "location1");
+  for (int frame = 0; frame < 60; ++frame) app.Frame(kFrame);
+  EXPECT_FALSE(game::LoadingController::Instance()->IsShown()) << "the loading screen must lift";
+
+  engine::UiSystem& ui = engine::UiSystem::Get(app.World());
+  const game::LocalizationManager& texts = game::LocalizationManager::Of(app.World());
+  EXPECT_FALSE(ui.IsVisible("LocationsWindow")) << "closed until asked for";
+  engine::SceneObject* window = app.World().FindObject("LocationsWindow", /*includeInactive=*/true);
+  ASSERT_NE(window, nullptr);
+  window->SetActive(true);  // what the panel stack does for window 1
+  app.Frame(kFrame);
+  EXPECT_TRUE(ui.IsVisible("LocationItem1/stateButtons/0"));
+  EXPECT_FALSE(ui.IsVisible("LocationItem1/stateButtons/1"));
+  for (const char* row : {"LocationItem2", "LocationItem3"}) {
+    SCOPED_TRACE(row);
+    EXPECT_TRUE(ui.IsVisible(std::string(row) + "/stateButtons/2")) << "not available yet: locked";
+    EXPECT_FALSE(ui.IsVisible(std::string(row) + "/stateButtons/1"));
+    EXPECT_TRUE(ui.IsVisible(std::string(row) + "/descriptions/1"));
+    EXPECT_EQ(ui.TextOf(std::string(row) + "/descriptions/1"), texts.Localize("Locations.ComingSoon"));
+  }
+  EXPECT_EQ(ui.TextOf("LocationItem1/descriptions/0"), texts.Localize("Locations.Name1"));
+  EXPECT_EQ(ui.TextOf("LocationsWindow/Card/Title"), texts.Localize("Locations.Title"));
+  ASSERT_TRUE(ui.Click("LocationsWindow/CloseButton"));
+  EXPECT_FALSE(window->ActiveSelf());
 }
 
 }  // namespace
