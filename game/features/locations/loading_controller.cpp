@@ -143,14 +143,10 @@ engine::Routine LoadingController::LoadRoutine(std::shared_ptr<engine::SceneLoad
   // The new scene's first frame (its HUD's first layout) comes before the screen lifts.
   co_await engine::NextFrame();
   co_await engine::NextFrame();
-  if (_fadeTime > 0.0f) {
-    const float from = 1.0f;
-    float left = _fadeTime;
-    while (left > 0.0f) {
-      SetCanvasAlpha(from * left / _fadeTime);
-      co_await engine::NextFrame();
-      left -= static_cast<float>(GetWorld().GetClock().DeltaTime());
-    }
+  // Real time: a paused game (time scale 0) must not keep the screen up.
+  for (float left = _fadeTime; left > 0.0f; left -= GetWorld().GetClock().RealDeltaTime()) {
+    SetCanvasAlpha(left / _fadeTime);
+    co_await engine::NextFrame();
   }
   Reset(true);
 }

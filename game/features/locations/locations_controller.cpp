@@ -100,12 +100,20 @@ bool LocationsController::WasEntered(int32_t sceneBuildIndex) const {
   return UtilityHelper::SaveStore(GetWorld()).GetInt(EnteredKey(sceneBuildIndex), 0) == 1;
 }
 
-bool LocationsController::IsOpen(const SceneInfo& info) const {
+bool LocationsController::IsOpen(const SceneInfo& info) {
   if (!info.isAvailable) return false;
   if (WasEntered(info.sceneBuildIndex)) return true;
-  auto* self = const_cast<LocationsController*>(this);
-  return self->HoldsTickets(info.ticketsCost) && self->GameProgress() >= info.neededProgress &&
+  return HoldsTickets(info.ticketsCost) && GameProgress() >= info.neededProgress &&
          info.sceneBuildIndex == currentLevelIndex + 1;
+}
+
+bool LocationsController::SceneInBuild(const SceneInfo& info) const {
+  const engine::SceneManager* scenes = GetWorld().FindService<engine::SceneManager>();
+  if (!scenes) return false;
+  const std::vector<std::string>& list = scenes->BuildList();
+  const int32_t index = info.sceneBuildIndex;
+  return index >= 0 && index < static_cast<int32_t>(list.size()) &&
+         (info.sceneName.empty() || list[static_cast<size_t>(index)] == info.sceneName);
 }
 
 std::string LocationsController::RequirementText(const SceneInfo& info, bool ticketsMet, bool progressMet,
@@ -189,10 +197,7 @@ bool LocationsController::Travel(int32_t sceneBuildIndex) {
     engine::Log::Info(fmt::format("LocationsController: location {} is locked", sceneBuildIndex));
     return false;
   }
-  engine::SceneManager* scenes = GetWorld().FindService<engine::SceneManager>();
-  const auto& list = scenes ? scenes->BuildList() : std::vector<std::string>{};
-  if (sceneBuildIndex < 0 || sceneBuildIndex >= static_cast<int32_t>(list.size()) ||
-      (!info.sceneName.empty() && list[sceneBuildIndex] != info.sceneName)) {
+  if (!SceneInBuild(info)) {
     engine::Log::Error(fmt::format("LocationsController: the scene \"{}\" of location {} is not in the build list",
                                    info.sceneName, sceneBuildIndex));
     return false;
@@ -213,7 +218,7 @@ bool LocationsController::Travel(int32_t sceneBuildIndex) {
     loading->AsyncLoad(sceneBuildIndex);
   } else {
     // A location started on its own (tools, tests) has no loading screen: load plainly.
-    scenes->LoadSceneAsync(sceneBuildIndex);
+    GetWorld().FindService<engine::SceneManager>()->LoadSceneAsync(sceneBuildIndex);
   }
   return true;
 }

@@ -61,7 +61,9 @@ class LocationsController : public engine::Component {
   // ---- the rules, for the rows and for tests ----
   // "location" + index holds 1.
   bool WasEntered(int32_t sceneBuildIndex) const;
-  bool IsOpen(const SceneInfo& info) const;
+  bool IsOpen(const SceneInfo& info);
+  // The build list holds the location's scene at its index (under its name, when it has one).
+  bool SceneInBuild(const SceneInfo& info) const;
   // The requirement text of a locked, available location.
   static std::string RequirementText(const SceneInfo& info, bool ticketsMet, bool progressMet,
                                      std::string_view ticketsWord, std::string_view ageName);
