@@ -25,6 +25,7 @@
 #include "game/app/register_all.h"
 #include "game/core/number_format.h"
 #include "game/core/save_format.h"
+#include "game/ui/icons/game_icons.h"
 
 namespace game {
 
@@ -96,6 +97,7 @@ bool GameApp::Start() {
   if (!engine::MeshLibrary::Of(world).LoadContent(contentDir_))
     engine::Log::Error("Some mesh recipes or palettes could not be read; their meshes are missing");
   scenes_ = world.SetService(std::make_unique<engine::SceneManager>(world));
+  InstallGameIcons(world, contentDir_);
 
   if (!scenes_->ReadBuildList(contentDir_ / "scenes" / "build.json")) return false;
   if (scenes_->BuildList().empty()) {
