@@ -392,7 +392,7 @@ void Unknown(Painter& paint) {
   paint.Fill([](vec2 p) { return Box(p, kCentre, {0.36f, 0.36f}, 0.10f); }, grey, Outlined(Darker(grey, 0.5f)));
   paint.Fill([](vec2 p) {
     const vec2 c{0.5f, 0.40f};
-    const float arc = Subtract(Ring(Circle(p, c, 0.12f), 0.045f), Intersect(p.x - 0.5f, p.y - c.y));
+    const float arc = Subtract(Ring(Circle(p, c, 0.12f), 0.045f), Intersect(p.x - 0.5f, c.y - p.y));  // open at the lower left
     return Union(Union(arc, Capsule(p, {0.5f, 0.52f}, {0.5f, 0.58f}, 0.045f)), Circle(p, {0.5f, 0.71f}, 0.05f));
   }, vec3(1.0f), {.outline = 0.0f});
 }
