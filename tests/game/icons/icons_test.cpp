@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/log/log.h"
 #include "engine/object/world.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_library.h"
+#include "engine/render/png_writer.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/template_library.h"
 #include "engine/ui/ui_system.h"
@@ -309,6 +312,32 @@ TEST_F(IconWorld, QueuedIconsBakeAFewAFrameAndAnIdleFrameAllocatesNothing) {
   }
   EXPECT_EQ(support::AllocationCount() - before, 0);
   EXPECT_EQ(engine::UiSystem::Get(world).Sprites().Version(), version);  // nothing drawn again
+}
+
+TEST(IconSheet, IslandSimWritesEveryIconInOnePicture) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("icon-sheet-test-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  const std::string sheet = (dir / "icons.png").string();
+  const std::string command = fmt::format("\"{}\" --seconds 0.1 --save-dir \"{}\" --icon-sheet \"{}\" 2>/dev/null",
+                                          ISLAND_SIM_PATH, (dir / "save").string(), sheet);
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  std::string error;
+  ASSERT_TRUE(engine::ReadPng(sheet, width, height, rgba, error)) << error;
+  std::filesystem::remove_all(dir);
+  // Three cells a row, each 144 px high: every vector icon and every model icon of icons.json.
+  engine::World world;
+  game::GameIcons& icons = game::GameIcons::Of(world);
+  icons.LoadContent(kContent);
+  const size_t count = icons.Names().size();
+  EXPECT_EQ(width, 1008);
+  EXPECT_EQ(height, static_cast<int>((count + 2) / 3) * 144);
+  // The first cell is the coin on the navy card: gold in its middle.
+  const uint8_t* middle = &rgba[(static_cast<size_t>(8 + 64) * width + 8 + 64) * 4];
+  EXPECT_GT(middle[0], 180);
+  EXPECT_GT(middle[1], 120);
+  EXPECT_LT(middle[2], 120);
 }
 
 TEST(VectorIcons, EachNameDrawsItsOwnPictureAndOthersAreRefused) {
