@@ -180,7 +180,7 @@ bool GameIcons::Ensure(std::string_view name) {
 
 void GameIcons::ShowUnknown(std::string_view name) {
   if (unknown_.find(name) != unknown_.end()) return;
-  unknown_.emplace(std::string(name), true);
+  unknown_.emplace(name);
   engine::Log::Error(fmt::format("Icon \"{}\" is not drawn by anything (not in icons.json); it shows the neutral icon", name));
   if (unknownPixels_.empty()) DrawVectorIcon(kUnknownIconName, size_, unknownPixels_);
   engine::UiSystem::Get(world_).Sprites().Add(std::string(name), size_, size_, unknownPixels_.data());

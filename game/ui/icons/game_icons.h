@@ -32,6 +32,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,7 +113,7 @@ class GameIcons {
   int size_ = kDefaultSize;
   std::map<std::string, ModelIcon, std::less<>> models_;
   std::deque<std::string> queue_;                          // model icons waiting to be baked
-  std::map<std::string, bool, std::less<>> unknown_;       // names shown as the neutral icon
+  std::set<std::string, std::less<>> unknown_;             // names shown as the neutral icon
   std::vector<uint8_t> unknownPixels_;                     // the neutral icon, drawn once
   std::vector<uint8_t> pixels_;                            // scratch picture, kept for reuse
   std::vector<uint8_t> placeholder_;                       // transparent stand-in
