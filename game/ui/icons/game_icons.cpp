@@ -195,6 +195,14 @@ void GameIcons::Queue(const std::string& name, ModelIcon& icon, bool front) {
     if (found != queue_.end()) queue_.erase(found);
   }
   icon.queued = true;
+  // Until it is baked the name shows a clear picture of its size, so an image that names it
+  // early draws nothing (rather than a flat quad and an error line) and the atlas keeps its
+  // layout when the real picture lands.
+  engine::SpriteAtlas& atlas = engine::UiSystem::Get(world_).Sprites();
+  if (!atlas.Find(name)) {
+    if (placeholder_.size() != static_cast<size_t>(size_) * size_ * 4) placeholder_.assign(static_cast<size_t>(size_) * size_ * 4, 0);
+    atlas.Add(name, size_, size_, placeholder_.data());
+  }
   if (front)
     queue_.push_front(name);
   else
@@ -313,8 +321,6 @@ void GameIcons::RequestSceneIcons() {
   for (const LevelPartHandler* part : parts)
     if (part->groupSettings) names.push_back(part->groupSettings->_icon);
 
-  if (placeholder_.size() != static_cast<size_t>(size_) * size_ * 4) placeholder_.assign(static_cast<size_t>(size_) * size_ * 4, 0);
-  engine::SpriteAtlas& atlas = engine::UiSystem::Get(world_).Sprites();
   for (const std::string& name : names) {
     if (name.empty() || IsVectorIcon(name)) continue;
     const auto model = models_.find(name);
@@ -323,9 +329,7 @@ void GameIcons::RequestSceneIcons() {
       continue;
     }
     if (model->second.baked) continue;
-    // Seen this frame, drawn over the next few: a clear stand-in of the right size until then.
-    if (!atlas.Find(name)) atlas.Add(name, size_, size_, placeholder_.data());
-    Queue(model->first, model->second, true);
+    Queue(model->first, model->second, true);  // seen this frame: drawn first
   }
 }
 

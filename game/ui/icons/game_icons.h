@@ -18,11 +18,11 @@
 //                    "yaw": 20, "pitch": 35 } } }
 //
 // When: model icons never hold up the first frame. Every model icon of the file is queued at
-// start and baked a few milliseconds' worth a frame (the start-up scene's loading time covers
-// them all). When a scene becomes active its icon names (group stages, group lines' and level
-// parts' settings) are looked up: one still queued moves to the front and shows a transparent
-// stand-in of its size until it is baked; a name that nothing draws logs one line and shows
-// the neutral icon (kUnknownIconName). Nothing is cached on disk: the whole set bakes in well
+// start, with a transparent stand-in of its size in the atlas, and baked a few milliseconds'
+// worth a frame (the start-up scene's loading time covers them all). When a scene becomes
+// active its icon names (group stages, group lines' and level parts' settings) are looked up:
+// one still queued moves to the front; a name that nothing draws logs one line and shows the
+// neutral icon (kUnknownIconName). Nothing is cached on disk: the whole set bakes in well
 // under the start-up's loading time.
 //
 // A frame in which nothing is baked and no scene changed allocates nothing.

@@ -297,6 +297,12 @@ TEST_F(IconWorld, BadModelDescriptionsAreRefusedWithTheReason) {
 TEST_F(IconWorld, QueuedIconsBakeAFewAFrameAndAnIdleFrameAllocatesNothing) {
   const size_t queued = icons->QueuedCount();
   ASSERT_GT(queued, 10u);  // every model icon of icons.json waits
+  // ... as a clear picture already in the atlas: an image naming it draws nothing yet, and
+  // logs nothing.
+  ASSERT_FALSE(icons->IsBaked("totems"));
+  const std::vector<uint8_t> standIn = SpritePixels(world, "totems");
+  ASSERT_FALSE(standIn.empty());
+  EXPECT_EQ(Coverage(standIn), 0.0);
   icons->Step();
   EXPECT_LT(icons->QueuedCount(), queued);
   EXPECT_GT(icons->QueuedCount(), 0u);  // a frame's budget is not the whole set
