@@ -20,6 +20,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/scene/scene_manager.h"
 #include "game/app/game_app.h"
+#include "game/ui/icons/icon_sheet.h"
 #include "game/core/event_counters.h"
 
 namespace {
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
       !engine::SaveOffscreenScreenshot(app.World(), {720, 1280}, options.screenshot)) {
     exitCode = 1;  // logged by the renderer
   }
+  if (!options.iconSheet.empty() && !game::WriteIconSheet(app.World(), options.iconSheet)) exitCode = 1;
   // Read the economy before quitting: quit hooks save, but the figures are the same.
   nlohmann::json report;
   sim::AddEconomyReport(report, app.World(), bot);

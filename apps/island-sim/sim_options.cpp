@@ -7,7 +7,7 @@ namespace sim {
 const char* SimUsage() {
   return "usage: island-sim [--seconds N] [--fps F] [--save-dir DIR] [--seed N] [--report FILE|-]\n"
          "                  [--bot] [--screenshot FILE] [--script FILE] [--scene NAME]\n"
-         "                  [--offline]\n"
+         "                  [--offline] [--icon-sheet FILE]\n"
          "  --seconds N        simulated seconds to run (default 10)\n"
          "  --fps F            simulated frames per second (default 60)\n"
          "  --save-dir DIR     folder of the save store (default: the user's data folder)\n"
@@ -17,7 +17,8 @@ const char* SimUsage() {
          "  --screenshot FILE  render the last frame offscreen and write it as PNG\n"
          "  --script FILE      pointer presses by control name (lines: <seconds> <control path>)\n"
          "  --scene NAME       start in this scene of the build list instead of the first\n"
-         "  --offline          the device reports no network (ads never load)\n";
+         "  --offline          the device reports no network (ads never load)\n"
+         "  --icon-sheet FILE  write every icon of the game in one PNG at the end\n";
 }
 
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error) {
@@ -40,6 +41,8 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
       arguments.Value(options.screenshot);
     } else if (flag == "--script") {
       arguments.Value(options.script);
+    } else if (flag == "--icon-sheet") {
+      arguments.Value(options.iconSheet);
     } else if (flag == "--scene") {
       arguments.Value(options.scene);
     } else if (flag == "--offline") {

@@ -17,6 +17,7 @@ struct SimOptions {
   bool bot = false;          // a player that taps and buys
   std::string screenshot;    // write a PNG of the last frame here
   std::string script;        // pointer presses by control name, one per line
+  std::string iconSheet;     // write every icon in one PNG here
   std::string scene;         // a scene of the build list to start in (name), empty: the first
   bool offline = false;      // the device reports no reachability
 };

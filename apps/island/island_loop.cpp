@@ -99,6 +99,7 @@ bool IslandLoop::Frame(double realSeconds) {
   pointers_->Clear();
   window_->PollEvents(*pointers_, &world);  // a close request reaches OnQuit from here
   if (window_->CloseRequested()) return false;
+  if (world.QuitNotified()) return false;  // the interface's quit button
   if (window_->SizeVersion() != seenSize_) {
     seenSize_ = window_->SizeVersion();
     app_->GetDevice().SetScreenSize(window_->DrawableSize());

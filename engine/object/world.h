@@ -64,6 +64,8 @@ class World {
   void NotifyResume();
   // Once per run: later calls do nothing (the window and the app may both report the quit).
   void NotifyQuit();
+  // Whether the run was told to end (a quit button sets it; the frame loop then stops).
+  bool QuitNotified() const { return quitNotified_; }
 
   // ---- objects ----
   // The new object belongs to the parent's scene, or else to the scene being built.

@@ -28,6 +28,7 @@
 #include "game/services/ads/ad_network.h"
 #include "game/services/ads/ads.h"
 #include "game/services/ads/terms_service_dialog.h"
+#include "game/ui/icons/game_icons.h"
 
 namespace game {
 
@@ -102,6 +103,7 @@ bool GameApp::Start() {
   if (!engine::MeshLibrary::Of(world).LoadContent(contentDir_))
     engine::Log::Error("Some mesh recipes or palettes could not be read; their meshes are missing");
   scenes_ = world.SetService(std::make_unique<engine::SceneManager>(world));
+  InstallGameIcons(world, contentDir_);
 
   if (!scenes_->ReadBuildList(contentDir_ / "scenes" / "build.json")) return false;
   if (scenes_->BuildList().empty()) {

@@ -215,8 +215,10 @@ TEST(PanelLinksTest, OpenURLGoesToTheDeviceAndQuitAppQuitsTheWorld) {
   engine::LogCapture log;
   panels->OpenURL("javascript:alert(1)");  // refused by the device's link check
   EXPECT_EQ(static_cast<engine::ScriptedDevice*>(device)->openedUrls, std::vector<std::string>{"https://example.com/privacy"});
+  EXPECT_FALSE(w.world.QuitNotified());
   panels->QuitApp();
   EXPECT_EQ(listener->quits, 1);
+  EXPECT_TRUE(w.world.QuitNotified());  // the window's frame loop stops on it
 }
 
 }  // namespace
