@@ -1,0 +1,13 @@
+// register_panel_components.h - the scene-file names of the panel stack and its popups' parts.
+#pragma once
+
+namespace engine {
+class ComponentRegistry;
+}
+
+namespace game {
+
+// "UIPanelsController", "PanelButton", "SecondPopupText".
+void RegisterPanelComponents(engine::ComponentRegistry& registry);
+
+}  // namespace game
