@@ -3,6 +3,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/object/scene_object.h"
+#include "game/core/find_below.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
@@ -11,15 +12,6 @@
 #include "game/core/group_handler.h"
 
 namespace game {
-
-namespace {
-template <class T>
-engine::Handle<T> ControlBelow(engine::SceneObject& root, std::string_view name) {
-  engine::SceneObject* object = root.Find(name);
-  T* control = object ? object->GetComponent<T>() : nullptr;
-  return control ? control->template HandleAs<T>() : engine::Handle<T>();
-}
-}  // namespace
 
 void UpgradeBigItemHandler::OnCreate() { FindControls(); }
 
@@ -35,8 +27,8 @@ void UpgradeBigItemHandler::FindControls() {
   _selfAnimatorBuyButton = ControlBelow<engine::Animator>(root, "buyButton");
   autoCollectButton = ControlBelow<engine::Button>(root, "autoCollectButton");
   _selfAnimatorAutoCollectButton = ControlBelow<engine::Animator>(root, "autoCollectButton");
-  if (engine::SceneObject* bought = root.Find("buyedIcon")) buyedIcon = bought->GetHandle();
-  if (engine::SceneObject* price = root.Find("priceIcon")) priceIcon = price->GetHandle();
+  if (engine::SceneObject* bought = FindBelow(root, "buyedIcon")) buyedIcon = bought->GetHandle();
+  if (engine::SceneObject* price = FindBelow(root, "priceIcon")) priceIcon = price->GetHandle();
   descText = ControlBelow<engine::Label>(root, "descText");
   costText = ControlBelow<engine::Label>(root, "costText");
   secondCostText = ControlBelow<engine::Label>(root, "secondCostText");

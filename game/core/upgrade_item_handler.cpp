@@ -3,6 +3,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/object/scene_object.h"
+#include "game/core/find_below.h"
 #include "engine/scene/fields.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -23,16 +24,8 @@ namespace game {
 
 namespace {
 
-template <class T>
-engine::Handle<T> ControlBelow(engine::SceneObject& root, std::string_view name) {
-  engine::SceneObject* object = root.Find(name);
-  T* control = object ? object->GetComponent<T>() : nullptr;
-  return control ? control->template HandleAs<T>() : engine::Handle<T>();
-}
-
-// The buy button's animator layer that carries "NoMoney" (the base layer keeps Normal and
-// Disabled, so the shake is not cut off by the frame step's return to Normal).
-constexpr int kFeedbackLayer = 1;
+// The buy button's animator layer that carries "NoMoney" (it returns to "Normal" by itself).
+constexpr int kFeedbackLayer = 0;
 // The row animator's layer that carries "NewLevel".
 constexpr int kRowEffectLayer = 1;
 
@@ -57,7 +50,8 @@ void UpgradeItemHandler::FindControls() {
   engine::SceneObject& root = Object();
   _buyButton = ControlBelow<engine::Button>(root, "_buyButton");
   _selfAnimatorBuyButton = ControlBelow<engine::Animator>(root, "_buyButton");
-  if (engine::SceneObject* bought = root.Find("buyedIcon")) buyedIcon = bought->GetHandle();
+  if (engine::SceneObject* bought = FindBelow(root, "buyedIcon")) buyedIcon = bought->GetHandle();
+  if (engine::SceneObject* lock = FindBelow(root, "lockIcon")) _lockIcon = lock->GetHandle();
   if (auto* animator = root.GetComponent<engine::Animator>()) _animator = animator->HandleAs<engine::Animator>();
   _icon = ControlBelow<engine::Image>(root, "_icon");
   _name = ControlBelow<engine::Label>(root, "_name");
@@ -117,7 +111,8 @@ void UpgradeItemHandler::OnFrame() {
   engine::Button* button = _buyButton.Get();
   if (!BuyButtonDown) {
     if (engine::Animator* animator = _selfAnimatorBuyButton.Get())
-      if (!animator->IsInState("Normal", 0) && !animator->GetBool("DisabledBool")) animator->SetTrigger("Normal");
+      if (!animator->IsInState("Normal", 0) && !animator->IsInState("NoMoney", 0) && !animator->GetBool("DisabledBool"))
+        animator->SetTrigger("Normal");
   } else if (button && button->IsInteractable()) {
     UpdateItem();
   }
@@ -219,8 +214,10 @@ void UpgradeItemHandler::TriggerRow(std::string_view trigger) {
 void UpgradeItemHandler::ApplyState(int32_t stateId, bool withIncome) {
   if (!Showable()) return;  // a hidden row keeps its state until it is refreshed on screen
   _stateId = stateId;
-  engine::SceneObject* bought = buyedIcon.Get();
-  if (bought) bought->SetActive(stateId == 3);
+  // A state is never told by colour alone: a lock on locked rows, a tick on finished ones.
+  if (engine::SceneObject* bought = buyedIcon.Get()) bought->SetActive(stateId == 3);
+  if (engine::SceneObject* lock = _lockIcon.Get()) lock->SetActive(stateId == 0 || stateId == 4);
+  if (engine::Button* button = _buyButton.Get()) button->Object().SetActive(stateId != 3 || !buyedIcon);
   switch (stateId) {
     case 0:
       TriggerRow("Close");

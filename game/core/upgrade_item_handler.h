@@ -122,6 +122,7 @@ class UpgradeItemHandler : public engine::Component {
   // ---- controls ----
   engine::Handle<engine::Button> _buyButton;
   engine::Handle<engine::SceneObject> buyedIcon;
+  engine::Handle<engine::SceneObject> _lockIcon;  // shown on locked rows (states 0 and 4)
   engine::Handle<engine::Animator> _animator;
   engine::Handle<engine::Animator> _selfAnimatorBuyButton;
   engine::Handle<engine::Image> _icon;

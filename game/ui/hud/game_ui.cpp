@@ -28,6 +28,7 @@
 #include "game/core/convert_big_number.h"
 #include "game/core/event_handler.h"
 #include "game/core/fast_upgrade_item.h"
+#include "game/core/find_below.h"
 #include "game/core/game_controller.h"
 #include "game/core/game_texts.h"
 #include "game/core/short_scale_string.h"
@@ -42,16 +43,14 @@ namespace game {
 
 namespace {
 
-template <class T>
-engine::Handle<T> ControlAt(engine::SceneObject& root, std::string_view path) {
-  engine::SceneObject* object = root.Find(path);
-  T* control = object ? object->GetComponent<T>() : nullptr;
-  return control ? control->template HandleAs<T>() : engine::Handle<T>();
+engine::Handle<engine::SceneObject> ObjectAt(engine::SceneObject& root, std::string_view path) {
+  engine::SceneObject* object = FindBelow(root, path);
+  return object ? object->GetHandle() : engine::Handle<engine::SceneObject>();
 }
 
-engine::Handle<engine::SceneObject> ObjectAt(engine::SceneObject& root, std::string_view path) {
-  engine::SceneObject* object = root.Find(path);
-  return object ? object->GetHandle() : engine::Handle<engine::SceneObject>();
+template <class T>
+engine::Handle<T> ControlAt(engine::SceneObject& root, std::string_view path) {
+  return ControlBelow<T>(root, path);
 }
 
 // The day and night dial's colours.
