@@ -1,5 +1,5 @@
-// fast_upgrade_item.h - the HUD's fast-upgrade button: buys the offered upgrade, once a frame
-// while it is held.
+// fast_upgrade_item.h - the HUD's fast-upgrade button: buys the offered upgrade on the press,
+// then once a frame while it is held.
 //
 // The HUD writes the offer's kind into typeId (0 a level part, 1..4 a line; 0 also when
 // nothing is offered, which the controller then refuses). Press and release of the Button on
@@ -33,7 +33,10 @@ class FastUpgradeItem : public engine::Component {
   }
 
  private:
+  void Buy();
+
   engine::Handle<engine::Button> _button;
+  uint64_t _pressFrame = ~0ull;  // the frame whose press already bought
   engine::Handle<engine::Animator> _animator;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/anim/animator.h"
 #include "engine/object/scene_object.h"
 #include "game/core/find_below.h"
+#include "engine/object/world.h"
 #include "engine/scene/fields.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -63,6 +64,13 @@ void UpgradeItemHandler::FindControls() {
     button->onPress.Subscribe(Lifetime(), [this] {
       BuyButtonDown = true;
       EventCounters::Of(GetWorld()).Add("rowPresses");
+      // The press itself buys, so a tap shorter than a frame still buys once; holding on
+      // buys from the next frame on.
+      engine::Button* pressed = _buyButton.Get();
+      if (pressed && pressed->IsInteractable()) {
+        _pressFrame = GetWorld().GetClock().FrameCount();
+        UpdateItem();
+      }
     });
     button->onRelease.Subscribe(Lifetime(), [this] { BuyButtonDown = false; });
   }
@@ -113,7 +121,7 @@ void UpgradeItemHandler::OnFrame() {
     if (engine::Animator* animator = _selfAnimatorBuyButton.Get())
       if (!animator->IsInState("Normal", 0) && !animator->IsInState("NoMoney", 0) && !animator->GetBool("DisabledBool"))
         animator->SetTrigger("Normal");
-  } else if (button && button->IsInteractable()) {
+  } else if (button && button->IsInteractable() && GetWorld().GetClock().FrameCount() != _pressFrame) {
     UpdateItem();
   }
   if (_stateId == 2) UpdateBuyButton();

@@ -146,6 +146,7 @@ class UpgradeItemHandler : public engine::Component {
   bool _hasIncome = true;             // false for second-list rows (no income text)
   bool _freeTexts = false;            // filled by the free-text refresh (boosters)
   bool _languageSubscribed = false;
+  uint64_t _pressFrame = ~0ull;       // the frame whose press already bought
 
   // ---- reusable text ----
   std::string _incomeText, _priceText, _levelText, _number, _seconds;
