@@ -8,12 +8,17 @@
 #include "engine/log/log.h"
 #include "engine/object/scene_object.h"
 #include "engine/scene/fields.h"
+#include "engine/tween/tween_manager.h"
 #include "engine/ui/button.h"
 #include "game/ui/panels/ui_panels_controller.h"
 
 namespace game {
 
 namespace {
+
+constexpr float kPressedScale = 0.95f;
+constexpr float kPressSeconds = 0.06f;
+constexpr float kReleaseSeconds = 0.12f;
 
 constexpr std::array<std::pair<std::string_view, PanelButton::Action>, 9> kActions{{
     {"", PanelButton::Action::None},
@@ -35,12 +40,29 @@ void PanelButton::OnEnable() {
     engine::Log::Error("PanelButton on \"" + Object().Name() + "\" has no Button beside it");
     return;
   }
-  subscription_ = button->onClick.Subscribe(Lifetime(), [this] { Run(); });
+  click_ = button->onClick.Subscribe(Lifetime(), [this] { Run(); });
+  press_ = button->onPress.Subscribe(Lifetime(), [this] { ScaleTo(kPressedScale, kPressSeconds); });
+  release_ = button->onRelease.Subscribe(Lifetime(), [this] { ScaleTo(1.0f, kReleaseSeconds); });
 }
 
 void PanelButton::OnDisable() {
-  if (engine::Button* button = Object().GetComponent<engine::Button>()) button->onClick.Unsubscribe(subscription_);
-  subscription_ = 0;
+  if (engine::Button* button = Object().GetComponent<engine::Button>()) {
+    button->onClick.Unsubscribe(click_);
+    button->onPress.Unsubscribe(press_);
+    button->onRelease.Unsubscribe(release_);
+  }
+  click_ = press_ = release_ = 0;
+  if (pressScale) {
+    engine::TweenManager::Of(GetWorld()).KillTarget(&Object());
+    Object().SetLocalScale(1.0f);  // shown again, it must not come back half pressed
+  }
+}
+
+void PanelButton::ScaleTo(float scale, float seconds) {
+  if (!pressScale) return;
+  engine::TweenManager& tweens = engine::TweenManager::Of(GetWorld());
+  tweens.KillTarget(&Object());
+  tweens.Scale(&Object(), scale, seconds).SetEase(engine::Easing::OutQuad).SetRealTime();
 }
 
 void PanelButton::Run() {
@@ -77,6 +99,7 @@ void PanelButton::Load(engine::Fields& fields) {
   index = fields.Int("index", index);
   url = fields.String("url", url);
   clickSound = fields.Bool("clickSound", clickSound);
+  pressScale = fields.Bool("pressScale", pressScale);
 }
 
 }  // namespace game

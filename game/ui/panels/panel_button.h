@@ -9,6 +9,8 @@
 // ClosePopups, RefreshInternetConection, OpenURL, QuitApp. Every click plays the stack's
 // click sound first unless "clickSound" is false. An unknown action fails the load.
 // With no panel stack in the scene a click logs one error and does nothing else.
+// The button answers the press at once: it shrinks to 0.95 in 60 ms and comes back in 120 ms
+// ("pressScale": false leaves its scale alone, for buttons an animator already moves).
 #pragma once
 
 #include <string>
@@ -27,6 +29,7 @@ class PanelButton : public engine::Component {
   int index = 0;         // window or popup index
   std::string url;       // OpenURL
   bool clickSound = true;
+  bool pressScale = true;
 
   // What a click does (also callable from code).
   void Run();
@@ -38,7 +41,11 @@ class PanelButton : public engine::Component {
   void OnDisable() override;
 
  private:
-  engine::SubscriptionId subscription_ = 0;
+  void ScaleTo(float scale, float seconds);
+
+  engine::SubscriptionId click_ = 0;
+  engine::SubscriptionId press_ = 0;
+  engine::SubscriptionId release_ = 0;
 };
 
 }  // namespace game

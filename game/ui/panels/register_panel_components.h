@@ -7,7 +7,9 @@ class ComponentRegistry;
 
 namespace game {
 
-// "UIPanelsController", "PanelButton", "SecondPopupText".
+// "UIPanelsController", "PanelButton", "CardContent", "CardTexts",
+// "SecondPopupText", "UIPopupHandler",
+// "TimerUI", "ImageUIAnimation", "ImageFader", "PopupText", "PopupTextHandler".
 void RegisterPanelComponents(engine::ComponentRegistry& registry);
 
 }  // namespace game

@@ -17,6 +17,7 @@ void SecondPopupText::OnCreate() {
 }
 
 void SecondPopupText::StartMotion(int32_t score) {
+  if (!_text) OnCreate();  // asked before it was ever shown (a pooled copy)
   if (engine::Label* label = _text.Get()) {
     labelText_.assign("+");
     labelText_.append(ConvertBigNumberToString(numberText_, score));

@@ -45,11 +45,9 @@ void UIPanelsController::ChangeWindow(int id, int id2) {
   if (!WindowIndexValid(id, "ChangeWindow")) return;
   if (id2 != -1 && !WindowIndexValid(id2, "ChangeWindow")) return;
   for (int i = 0; i < static_cast<int>(_panels.size()); ++i) {
-    engine::SceneObject* object = _panels[i].panel.Get();
-    if (!object) continue;
     const bool shown = i == id || i == id2;
-    object->SetActive(shown);
     if (shown) isMenuActive = true;
+    if (engine::SceneObject* object = _panels[i].panel.Get()) object->SetActive(shown);
   }
 }
 

@@ -7,6 +7,8 @@ class ComponentRegistry;
 
 namespace game {
 
+// "UIParticleSystem", "ClickableItemUIHandler", "DimondsButtonHandler", "HitsTrigger",
+// "AnchorPositionController", "AnchorPositionPoint".
 void RegisterWidgetComponents(engine::ComponentRegistry& registry);
 
 }  // namespace game

@@ -4,6 +4,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/log/log.h"
+#include "engine/platform/scripted_device.h"
 #include "engine/ui/button.h"
 #include "engine/ui/opacity_group.h"
 #include "game/core/event_handler.h"
@@ -171,6 +172,51 @@ TEST_F(PanelStackTest, RetryButtonRaisesRefreshAndClickWithoutSoundSourceSaysSo)
   ASSERT_TRUE(w.ui.Click("NoConnectionPopup/Card/RetryButton"));
   EXPECT_EQ(refreshes, 1);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "No AudioSource!"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PanelButtonTest, PressShrinksTheButtonAndReleaseBringsItBack) {
+  test::PanelWorld w;
+  ASSERT_TRUE(w.LoadFixture("panel_stack.json"));
+  game::UIPanelsController::Instance()->ShowPopup(4);
+  w.Run(0.3);
+  engine::SceneObject* retry = w.world.FindObject("RetryButton");
+  ASSERT_TRUE(w.ui.Press("NoConnectionPopup/Card/RetryButton"));
+  w.Run(0.1);
+  EXPECT_NEAR(retry->LocalScale().x, 0.95f, 1e-3f);
+  w.ui.Release("NoConnectionPopup/Card/RetryButton");
+  w.Run(0.15);
+  EXPECT_NEAR(retry->LocalScale().x, 1.0f, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+// Records the quit it hears.
+class QuitListener : public engine::Component {
+ public:
+  int quits = 0;
+
+ protected:
+  void OnQuit() override { ++quits; }
+};
+
+TEST(PanelLinksTest, OpenURLGoesToTheDeviceAndQuitAppQuitsTheWorld) {
+  test::PanelWorld w;
+  auto* device = w.world.SetService<engine::Device>(std::make_unique<engine::ScriptedDevice>());
+  ASSERT_TRUE(w.LoadFixture("panel_stack.json"));
+  auto* listener = w.world.CreateObject("Listener")->AddComponent<QuitListener>();
+  auto* panels = game::UIPanelsController::Instance();
+  panels->OpenURL("https://example.com/privacy");
+  engine::LogCapture log;
+  panels->OpenURL("javascript:alert(1)");  // refused by the device's link check
+  EXPECT_EQ(static_cast<engine::ScriptedDevice*>(device)->openedUrls, std::vector<std::string>{"https://example.com/privacy"});
+  panels->QuitApp();
+  EXPECT_EQ(listener->quits, 1);
 }
 
 }  // namespace

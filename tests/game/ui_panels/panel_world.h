@@ -18,6 +18,7 @@
 #include "engine/physics/physics_components.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/scene/template_library.h"
 #include "engine/ui/ui_components.h"
 #include "game/ui/panels/register_panel_components.h"
 #include "game/ui/widgets/register_widget_components.h"
@@ -43,14 +44,14 @@ class PanelWorld {
   engine::UiSystem& ui;
 
   bool LoadFixture(std::string_view name) {
-    engine::SceneLoader loader(world, *registry_);
+    engine::SceneLoader loader(world, *registry_, world.FindService<engine::TemplateLibrary>());
     const engine::LoadResult result = loader.Load(std::string(ISLAND_FIXTURES_DIR) + "/scenes/" + std::string(name));
     for (const std::string& error : result.errors) ADD_FAILURE() << error;
     world.Step(kFrame);  // starts and a first layout
     return result.ok;
   }
   bool LoadText(std::string_view text) {
-    engine::SceneLoader loader(world, *registry_);
+    engine::SceneLoader loader(world, *registry_, world.FindService<engine::TemplateLibrary>());
     const engine::LoadResult result = loader.LoadText(text, "test.json");
     for (const std::string& error : result.errors) ADD_FAILURE() << error;
     world.Step(kFrame);
