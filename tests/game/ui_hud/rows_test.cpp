@@ -7,6 +7,7 @@
 #include "game/core/find_below.h"
 #include "game/core/group_controller.h"
 #include "game/core/upgrade_item_handler.h"
+#include "game/services/localization/localization_manager.h"
 #include "tests/game/ui_hud/hud_world.h"
 
 namespace {
@@ -155,6 +156,23 @@ TEST_F(HeldRow, NewLevelPlaysWhenAPurchaseReachesTheRowsTarget) {
     w.Frame();
   }
   EXPECT_EQ(newLevels, 1) << "only the purchase that reached the target";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UpgradeRowLanguage, NameIncomeAndLevelFollowALanguageChange) {
+  LooseRow fixture(0.0);
+  UpgradeItemHandler& row = *fixture.row;
+  row.SetCurrentInfoUpdate({LevelItemType::Humans, "huts", "Stone.Beach"}, 2, 3, 10, 5.0, 50.0, "", 0.0f);
+  EXPECT_EQ(LabelText(row.Object(), "_name"), "Beach");
+  EXPECT_EQ(LabelText(row.Object(), "_coinsPerSecondUpgradable"), "5/sec");
+  ASSERT_TRUE(game::LocalizationManager::Of(fixture.w.world).SetLanguage("German"));
+  EXPECT_NE(LabelText(row.Object(), "_name"), "Beach");
+  EXPECT_EQ(LabelText(row.Object(), "_name"), game::LocalizationManager::Of(fixture.w.world).Localize("Stone.Beach"));
+  EXPECT_EQ(LabelText(row.Object(), "_currentLevel"),
+            game::LocalizationManager::Of(fixture.w.world).Localize("Main.LvL") + " 3");
 }
 
 }  // namespace
