@@ -149,6 +149,18 @@ TEST_F(Hud, YearLabelAndSliderShowTheProgress) {
   EXPECT_EQ(Text("_yearCount"), "753 AD, Stone Age");
 }
 
+TEST_F(Hud, NotSavingNoticeShowsWhileTheStoreCannotWrite) {
+  w.Run(1.0);
+  EXPECT_FALSE(Shown("NotSavingNotice"));
+  w.store->saving = false;
+  w.Run(1.0);
+  EXPECT_TRUE(Shown("NotSavingNotice"));
+  EXPECT_FALSE(w.ui().TextOf("NotSavingNotice").empty());
+  w.store->saving = true;
+  w.Run(1.0);
+  EXPECT_FALSE(Shown("NotSavingNotice"));
+}
+
 // ---- tabs ----------------------------------------------------------------------------------
 
 TEST_F(Hud, EachTabShowsOnlyItsRows) {
