@@ -7,6 +7,8 @@
 #include "engine/anim/animator.h"
 #include "engine/ui/label.h"
 #include "engine/ui/scroll_view.h"
+#include "engine/ui/ui_transform.h"
+#include "engine/pool/object_pool.h"
 #include "game/core/find_below.h"
 #include "game/core/upgrade_item_handler.h"
 #include "game/ui/hud/year_text.h"
@@ -281,6 +283,31 @@ TEST_F(Hud, TapButtonPaysThroughTheControllerAndPopsTheAmount) {
   w.Run(0.1);
   EXPECT_GT(w.Game()->playerCoins(), before);
   EXPECT_EQ(Text("currentClickerCoins"), "+1");
+}
+
+TEST_F(Hud, FlyingCoinArcsToItsCounterWhichBouncesWhenItLands) {
+  engine::SceneObject* flying = game::FindBelow(w.Hud()->Object(), "FlyingIcons");
+  ASSERT_NE(flying, nullptr);
+  w.Hud()->FlyCoin();
+  ASSERT_EQ(flying->Children().size(), 1u);
+  engine::SceneObject* coin = flying->Children().front();
+  w.ui().UpdateLayout();
+  const glm::vec2 start = engine::UiTransform::Of(*coin).ScreenPosition();
+  const glm::vec2 target = engine::UiTransform::Of(*game::FindBelow(w.Hud()->Object(), "coinsCount")).ScreenPosition();
+  auto* counter = game::FindBelow(w.Hud()->Object(), "coinsCount")->GetComponent<engine::Animator>();
+  w.Run(0.35);
+  w.ui().UpdateLayout();
+  const glm::vec2 middle = engine::UiTransform::Of(*coin).ScreenPosition();
+  EXPECT_LT(glm::distance(middle, target), glm::distance(start, target)) << "on its way";
+  EXPECT_TRUE(coin->ActiveInHierarchy());
+  w.Run(0.4);
+  EXPECT_FALSE(coin->ActiveInHierarchy()) << "landed";
+  EXPECT_EQ(counter->CurrentState(0), "AddCoins");
+  // The icon goes back to the pool and is taken again for the next coin.
+  w.Run(2.0);
+  w.Hud()->FlyCoin();
+  w.Hud()->FlyCoin();
+  EXPECT_LE(w.world.FindService<engine::ObjectPool>()->ObjectCount(), 2u);
 }
 
 }  // namespace
