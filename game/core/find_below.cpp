@@ -8,7 +8,7 @@ namespace game {
 engine::SceneObject* FindBelow(const engine::SceneObject& root, std::string_view path) {
   const size_t slash = path.find('/');
   const std::string_view first = path.substr(0, slash);
-  // A small queue on the stack's vector: the HUD is looked through once, at creation.
+  // Breadth first, so the shallowest match wins; controls are looked up once, when made.
   std::vector<const engine::SceneObject*> queue(root.Children().begin(), root.Children().end());
   for (size_t i = 0; i < queue.size(); ++i) {
     const engine::SceneObject* object = queue[i];
