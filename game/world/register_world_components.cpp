@@ -2,6 +2,7 @@
 #include "game/world/register_world_components.h"
 
 #include "engine/scene/component_registry.h"
+#include "game/world/animals/register_creature_components.h"
 #include "game/world/camera_controller.h"
 #include "game/world/camera_mode_switch.h"
 #include "game/world/day_night_cycle.h"
@@ -14,6 +15,7 @@ void RegisterWorldComponents(engine::ComponentRegistry& registry) {
   registry.Register<CameraModeSwitch>("CameraModeSwitch");
   registry.Register<CameraController>("CameraController");
   registry.Register<SSCScript>("SSCScript");
+  RegisterCreatureComponents(registry);
 }
 
 }  // namespace game
