@@ -24,6 +24,10 @@ namespace {
 constexpr double kAnimatorDelay = 2.5;  // seconds before the swim clip starts
 constexpr float kWanderTurn = 0.5f;     // slerp factor per second toward a wander goal
 constexpr float kSlowestTurn = 0.01f;   // fraction of the turn rate a far wall still gives
+constexpr float kGatherPeriod = 0.5f;   // seconds between gatherings of the nearby colliders
+// Metres beyond the probe's length that a gathering looks: more than a fish swims between two
+// gatherings even at a high frame rate (0.6 m/s at 60 frames, moving by the fixed step).
+constexpr float kGatherMargin = 3.0f;
 
 // A hash of a lattice point, for the noise's gradients.
 uint32_t Hash(int x, int y) {
@@ -138,9 +142,7 @@ void Fish::AvoidObstacles(float dt, bool inside) {
   engine::SceneObject& self = Object();
   const glm::vec3 position = self.Position();
   const glm::vec3 forward = self.Forward();
-  const std::optional<engine::RaycastHit> hit =
-      engine::Physics::Of(GetWorld()).Raycast(engine::Ray{position, forward}, obstacleSensingDistance,
-                                             engine::kAllLayers, engine::TriggerHits::Ignore);
+  const std::optional<engine::RaycastHit> hit = Probe(position, forward);
   obstacleDetected = hit.has_value();
   if (!hit && inside) return;
   float distance = 0.0f;
@@ -162,6 +164,40 @@ void Fish::AvoidObstacles(float dt, bool inside) {
   const float closeness = 1.0f - distance / obstacleSensingDistance;
   const float turnRate = maxTurnRateY * std::max(closeness * closeness * closeness * closeness, kSlowestTurn);
   self.SetRotation(glm::slerp(self.Rotation(), goalLookRotation, std::clamp(turnRate * dt, 0.0f, 1.0f)));
+}
+
+void Fish::GatherNearby(const glm::vec3& around) {
+  nearby_.clear();
+  const float reach = obstacleSensingDistance + kGatherMargin;
+  for (engine::Collider* collider : engine::Physics::Of(GetWorld()).Colliders()) {
+    if (collider->isTrigger) continue;  // water and pick volumes do not turn a fish
+    bool near = true;  // ground planes stretch everywhere
+    if (collider->GetShape() == engine::Collider::Shape::Box) {
+      const engine::OrientedBox box = static_cast<const engine::BoxCollider*>(collider)->WorldBox();
+      near = glm::distance(box.center, around) <= glm::length(box.halfSize) + reach;
+    } else if (collider->GetShape() == engine::Collider::Shape::Sphere) {
+      const engine::WorldSphere sphere = static_cast<const engine::SphereCollider*>(collider)->WorldShape();
+      near = glm::distance(sphere.center, around) <= sphere.radius + reach;
+    }
+    if (near) nearby_.push_back(collider->HandleAs<engine::Collider>());
+  }
+}
+
+std::optional<engine::RaycastHit> Fish::Probe(const glm::vec3& from, const glm::vec3& forward) {
+  const float now = static_cast<float>(GetWorld().GetClock().Time());
+  if (now >= nextGathering_) {
+    // Spread over the school, so the fish do not all gather in one frame.
+    nextGathering_ = now + kGatherPeriod * (nextGathering_ < 0.0f ? randomOffset : 1.0f);
+    GatherNearby(from);
+  }
+  const engine::Ray ray{from, forward};
+  std::optional<engine::RaycastHit> best;
+  for (const engine::Handle<engine::Collider>& handle : nearby_) {
+    const engine::Collider* collider = handle.Get();
+    if (!collider || !collider->IsActiveAndEnabled()) continue;
+    if (auto hit = collider->Raycast(ray, best ? best->distance : obstacleSensingDistance)) best = hit;
+  }
+  return best;
 }
 
 void Fish::Move() {

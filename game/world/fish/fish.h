@@ -14,10 +14,18 @@
 // chosen. The water box should be a trigger collider: the probe passes through triggers, so
 // a fish outside its water is not turned away from it by the water itself.
 //
+// The probe only tests the colliders near the fish: twice a second it gathers those that
+// come within reach of where it can swim before the next gathering (a location holds hundreds
+// of colliders, and a school would otherwise test every one of them with every fish, every
+// frame). A collider that appears in between is seen at the next gathering.
+//
 // Without a tank centre the fish logs "[<name>] The tankCenterGoal parameter is required but
 // is null." and, having no home, only wanders and avoids; without a box it counts as
 // always outside and heads home.
 #pragma once
+
+#include <optional>
+#include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -28,7 +36,9 @@
 namespace engine {
 class Animator;
 class BoxCollider;
+class Collider;
 class SceneObject;
+struct RaycastHit;
 }  // namespace engine
 
 namespace game {
@@ -72,6 +82,12 @@ class Fish : public engine::Component {
   void Wander(float now, float dt, bool inside);
   void AvoidObstacles(float dt, bool inside);
   void Move();
+  // The probe's nearest hit among the gathered colliders.
+  std::optional<engine::RaycastHit> Probe(const glm::vec3& from, const glm::vec3& forward);
+  void GatherNearby(const glm::vec3& around);
+
+  std::vector<engine::Handle<engine::Collider>> nearby_;  // reused: no allocation once grown
+  float nextGathering_ = -1.0f;  // game time of the next GatherNearby
 };
 
 // Smooth two-dimensional gradient noise in 0..1 (about 0.5 on average), the same on every
