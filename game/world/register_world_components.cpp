@@ -6,6 +6,7 @@
 #include "game/world/camera_controller.h"
 #include "game/world/camera_mode_switch.h"
 #include "game/world/day_night_cycle.h"
+#include "game/world/people/register_people_components.h"
 #include "game/world/ssc_script.h"
 
 namespace game {
@@ -15,6 +16,7 @@ void RegisterWorldComponents(engine::ComponentRegistry& registry) {
   registry.Register<CameraModeSwitch>("CameraModeSwitch");
   registry.Register<CameraController>("CameraController");
   registry.Register<SSCScript>("SSCScript");
+  RegisterPeopleComponents(registry);
   RegisterCreatureComponents(registry);
 }
 

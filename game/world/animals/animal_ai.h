@@ -20,7 +20,7 @@
 
 #include "engine/object/component.h"
 #include "engine/object/handle.h"
-#include "game/world/ai_state.h"
+#include "game/world/people/ai_state.h"
 
 namespace engine {
 class Animator;

@@ -1,5 +1,5 @@
 // register_creature_components.h - the scene-file names of the island's animals, fish,
-// vehicles and movement bots ("AnimalAI", "Fish", "VehicleAI", "BotArea", "BotControl").
+// vehicles and movement bots ("AnimalAI", "Fish", "VehicleAI", "BotControl").
 #pragma once
 
 namespace engine {

@@ -2,7 +2,7 @@
 #include "game/world/bots/bot_control.h"
 
 #include "engine/scene/fields.h"
-#include "game/world/bots/bot_area.h"
+#include "game/world/people/bot_area.h"
 
 namespace game {
 

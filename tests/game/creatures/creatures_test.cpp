@@ -19,7 +19,7 @@
 #include "engine/scene/scene_loader.h"
 #include "game/app/register_all.h"
 #include "game/world/animals/animal_ai.h"
-#include "game/world/bots/bot_area.h"
+#include "game/world/people/bot_area.h"
 #include "game/world/fish/fish.h"
 #include "game/world/vehicles/vehicle_ai.h"
 
@@ -300,7 +300,9 @@ TEST_P(VehicleLoops, GuardsItsList) {
   Run(5.0);
   EXPECT_EQ(vehicle->waypoint_list_position, c.indexAfter);
   EXPECT_EQ(object->Position() != glm::vec3(0, 0, -3), c.moves);
-  if (c.logLine) EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.logLine)) << c.name;
+  if (c.logLine) {
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.logLine)) << c.name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -322,19 +324,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CreaturesPen, AnAreaDrawsEveryOneOfItsPointsTheLastIncluded) {
   auto* area = Add<game::BotArea>("yard", {0, 0, 0});
   for (const char* id : {"wp0", "wp1", "wp2"}) area->_pathPoints.push_back(Object(id)->GetHandle());
-  engine::Random random(3);
   std::set<std::string> drawn;
-  for (int i = 0; i < 200; ++i) drawn.insert(area->GetPathPoint(random)->Name());
+  for (int i = 0; i < 200; ++i) drawn.insert(area->GetPathPoint()->Name());
   EXPECT_EQ(drawn, (std::set<std::string>{"wp0", "wp1", "wp2"}));
 
   area->_pathPoints.resize(1);
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(area->GetPathPoint(random)->Name(), "wp0");
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(area->GetPathPoint()->Name(), "wp0");
 
   engine::LogCapture log;
   area->_pathPoints.clear();
-  EXPECT_EQ(area->GetPathPoint(random), nullptr);
-  EXPECT_EQ(area->GetPathPoint(random), nullptr);
-  EXPECT_EQ(log.Count("BotArea \"yard\": no path points"), 1u);
+  EXPECT_EQ(area->GetPathPoint(), nullptr);
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "BotArea \"yard\": no path points"));
 }
 
 }  // namespace

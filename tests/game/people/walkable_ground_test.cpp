@@ -17,6 +17,9 @@
 #include "game/app/game_app.h"
 #include "game/core/group_controller.h"
 #include "game/core/level_part_handler.h"
+#include "game/world/people/bot_area.h"
+#include "game/world/people/interactive_zone.h"
+#include "game/world/people/way_point_handler.h"
 
 namespace {
 
@@ -124,6 +127,42 @@ TEST(WalkableGround, AStageThatGoesOrComesReBakesOnlyTheCellsAroundIt) {
   nav.Refresh();
   EXPECT_FALSE(nav.Grid().Walkable(x, z));
   EXPECT_LT(nav.lastBakedCells, nav.Grid().CellCount() / 20);
+}
+
+TEST(WalkableGround, EveryPlaceThePeopleAreSentToIsOnTheGroundOfTheirCamp) {
+  engine::Log::SetStandardErrorEnabled(false);
+  game::GameApp app({});
+  ASSERT_TRUE(LoadFullLocation(app));
+  engine::NavWorld& nav = engine::NavWorld::Of(app.World());
+  nav.Refresh();
+  // A camp's places must all be one walk apart: each is reached from the first of its area.
+  auto expectReachable = [&](const engine::SceneObject& point, const engine::SceneObject& group) {
+    SCOPED_TRACE(point.FileId() + " of " + group.Name());
+    const game::BotArea* area = group.Find("Area") ? group.Find("Area")->GetComponent<game::BotArea>() : nullptr;
+    ASSERT_TRUE(area && !area->_pathPoints.empty() && area->_pathPoints.front().Get()) << "the camp has no area";
+    const engine::SceneObject& first = *area->_pathPoints.front().Get();
+    glm::vec3 onGround;
+    EXPECT_TRUE(nav.SamplePosition(point.Position(), 0.3f, onGround))
+        << "off the walkable ground at " << point.Position().x << ", " << point.Position().z;
+    EXPECT_TRUE(nav.Reachable(first.Position(), point.Position())) << "cut off from its camp";
+  };
+  std::vector<game::BotArea*> areas;
+  app.World().FindAll(areas, true);
+  ASSERT_FALSE(areas.empty());
+  for (game::BotArea* area : areas) {
+    for (const auto& point : area->_pathPoints) {
+      ASSERT_NE(point.Get(), nullptr);
+      expectReachable(*point.Get(), *area->Object().Parent());
+    }
+  }
+  std::vector<game::InteractiveZone*> zones;
+  app.World().FindAll(zones, true);
+  for (game::InteractiveZone* zone : zones) {
+    for (const auto& point : zone->_pathPoints) {
+      ASSERT_NE(point.Get(), nullptr);
+      expectReachable(point.Get()->Object(), *zone->Object().Parent());
+    }
+  }
 }
 
 }  // namespace
