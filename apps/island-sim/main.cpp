@@ -16,6 +16,8 @@
 #include "apps/island-sim/press_script.h"
 #include "apps/island-sim/sim_options.h"
 #include "engine/log/log.h"
+#include "engine/nav/nav_agent.h"
+#include "engine/nav/nav_world.h"
 #include "engine/render/offscreen_render.h"
 #include "engine/ui/ui_system.h"
 #include "engine/scene/scene_manager.h"
@@ -104,6 +106,13 @@ int main(int argc, char** argv) {
   nlohmann::json events = nlohmann::json::object();
   for (const auto& [kind, count] : game::EventCounters::Of(app.World()).All()) events[kind] = count;
   report["events"] = std::move(events);
+  // The living island: who walks (people and animals alike) and how their paths went.
+  std::vector<engine::NavAgent*> walkers;
+  app.World().FindAll(walkers);
+  report["walkers"] = walkers.size();
+  const engine::NavWorld* nav = engine::NavWorld::Find(app.World());
+  report["pathsPlanned"] = nav ? nav->pathsPlanned : 0;
+  report["pathFailures"] = nav ? nav->pathFailures : 0;
   app.Quit();
   const double wallMilliseconds =
       std::chrono::duration<double, std::milli>(Clock::now() - wallStart).count();

@@ -2,9 +2,11 @@
 #include "game/world/register_world_components.h"
 
 #include "engine/scene/component_registry.h"
+#include "game/world/animals/register_creature_components.h"
 #include "game/world/camera_controller.h"
 #include "game/world/camera_mode_switch.h"
 #include "game/world/day_night_cycle.h"
+#include "game/world/people/register_people_components.h"
 #include "game/world/ssc_script.h"
 
 namespace game {
@@ -14,6 +16,8 @@ void RegisterWorldComponents(engine::ComponentRegistry& registry) {
   registry.Register<CameraModeSwitch>("CameraModeSwitch");
   registry.Register<CameraController>("CameraController");
   registry.Register<SSCScript>("SSCScript");
+  RegisterPeopleComponents(registry);
+  RegisterCreatureComponents(registry);
 }
 
 }  // namespace game
