@@ -6,16 +6,18 @@ namespace sim {
 
 const char* SimUsage() {
   return "usage: island-sim [--seconds N] [--fps F] [--save-dir DIR] [--seed N] [--report FILE|-]\n"
-         "                  [--bot] [--screenshot FILE] [--script FILE] [--scene NAME]\n"
+         "                  [--bot] [--screenshot FILE] [--script FILE] [--scene NAME] [--ui-dump FILE]\n"
          "  --seconds N        simulated seconds to run (default 10)\n"
          "  --fps F            simulated frames per second (default 60)\n"
          "  --save-dir DIR     folder of the save store (default: the user's data folder)\n"
          "  --seed N           seed of the random draws (default 1)\n"
          "  --report FILE|-    write a JSON report at the end ('-': standard output)\n"
-         "  --bot              a player that taps the coin button and buys upgrades\n"
+         "  --bot              a player that plays through the interface (taps, buys, ads, travel)\n"
          "  --screenshot FILE  render the last frame offscreen and write it as PNG\n"
-         "  --script FILE      pointer presses by control name (lines: <seconds> <control path>)\n"
-         "  --scene NAME       start in this scene of the build list instead of the first\n";
+         "  --script FILE      pointer presses by control path, one a line:\n"
+         "                     <seconds> <control path>  or  <seconds> hold <seconds> <control path>\n"
+         "  --scene NAME       start in this scene of the build list instead of the first\n"
+         "  --ui-dump FILE     at the end, every active control as JSON lines (path, kind, text, ...)\n";
 }
 
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error) {
@@ -38,6 +40,8 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
       arguments.Value(options.screenshot);
     } else if (flag == "--script") {
       arguments.Value(options.script);
+    } else if (flag == "--ui-dump") {
+      arguments.Value(options.uiDump);
     } else if (flag == "--scene") {
       arguments.Value(options.scene);
     } else if (flag == "--bot") {

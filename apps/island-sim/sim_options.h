@@ -18,6 +18,7 @@ struct SimOptions {
   std::string screenshot;    // write a PNG of the last frame here
   std::string script;        // pointer presses by control name, one per line
   std::string scene;         // a scene of the build list to start in (name), empty: the first
+  std::string uiDump;        // write every active control here at the end (JSON lines)
 };
 
 // Parses argv. On a bad flag returns nothing and puts the reason in `error`.
