@@ -25,7 +25,8 @@
 //   travel     every kTravelInterval, opens "LocationsButton" and presses the travel button
 //              "LocationItem<i>/stateButtons/1" of a later location when it is open, else
 //              closes the window again
-// Counters: "rowPresses", "tabSwitches", "botAdsWatched", "botTravels", "botHouseAdsClosed".
+// Counters: "rowPresses", "tabSwitches", "botFastHolds", "botAdsWatched", "botTravels",
+// "botHouseAdsClosed".
 // When the location has no tap button (a build without the HUD) it falls back to the economy
 // player of old: RewardedClick 5 times a second, the fast offer bought the way a held button
 // buys it, and the cheapest open Island row when there is no fast offer. It spends nothing on
@@ -203,7 +204,11 @@ class Bot : public engine::Component {
                             button && button->IsInteractable();
     if (affordable && !holding_) {
       holding_ = ui.Press("_fastUpgradeButton", kHoldPointer);
-      if (!holding_) ui.Release("_fastUpgradeButton", kHoldPointer);
+      if (holding_) {
+        game::EventCounters::Of(GetWorld()).Add("botFastHolds");
+      } else {
+        ui.Release("_fastUpgradeButton", kHoldPointer);  // the finger landed on something else
+      }
     } else if (!affordable) {
       ReleaseFastButton(ui);
     }

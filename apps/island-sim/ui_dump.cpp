@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <string_view>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -41,17 +42,35 @@ std::string VisibleText(engine::Label* label) {
   return label ? label->Parsed().PlainText() : std::string();
 }
 
-// The shortest tail of the object's path that the lookups resolve to the object itself.
-std::string LookupPath(const engine::UiSystem& ui, engine::SceneObject& object) {
+// Active objects by name: a path may only start with a name that no other object shares,
+// so it keeps finding the same object when namesakes come and go.
+using NameCounts = std::unordered_map<std::string_view, int>;
+
+NameCounts CountActiveNames(const engine::World& world) {
+  NameCounts counts;
+  for (const auto& object : world.Objects())
+    if (object->ActiveInHierarchy() && !object->IsDestroyed()) ++counts[object->Name()];
+  return counts;
+}
+
+// The shortest tail of the object's path that starts at a name of its own and that the
+// lookups resolve to the object; else the shortest that resolves at all; else the full path.
+std::string LookupPath(const engine::UiSystem& ui, const NameCounts& names, engine::SceneObject& object) {
   std::string tail = object.Name();
-  for (engine::SceneObject* above = object.Parent();; above = above->Parent()) {
-    if (ui.FindUiObject(tail) == &object) return tail;
-    if (!above) return tail;  // ambiguous all the way up: the full path
-    tail = above->Name() + "/" + tail;
+  std::string resolving;  // the shortest tail that finds the object, head shared or not
+  for (engine::SceneObject* head = &object;; head = head->Parent()) {
+    if (ui.FindUiObject(tail) == &object) {
+      const auto found = names.find(head->Name());
+      if (found != names.end() && found->second == 1) return tail;
+      if (resolving.empty()) resolving = tail;
+    }
+    if (!head->Parent()) return resolving.empty() ? tail : resolving;
+    tail = head->Parent()->Name() + "/" + tail;
   }
 }
 
-void Visit(engine::UiSystem& ui, engine::SceneObject& object, std::vector<nlohmann::ordered_json>& lines) {
+void Visit(engine::UiSystem& ui, const NameCounts& names, engine::SceneObject& object,
+           std::vector<nlohmann::ordered_json>& lines) {
   if (!object.ActiveInHierarchy() || object.IsDestroyed()) return;
   if (const char* kind = ControlKind(object)) {
     const std::string_view kindName = kind;
@@ -60,7 +79,7 @@ void Visit(engine::UiSystem& ui, engine::SceneObject& object, std::vector<nlohma
     const engine::UiInteractive* control = object.GetComponent<engine::UiInteractive>();
     const engine::UiTransform* transform = engine::UiTransform::Find(object);
     nlohmann::ordered_json line;
-    line["path"] = LookupPath(ui, object);
+    line["path"] = LookupPath(ui, names, object);
     line["kind"] = kind;
     line["text"] = isPicture ? std::string() : VisibleText(object.GetComponentInChildren<engine::Label>());
     line["visible"] = transform && transform->IsVisible();
@@ -68,7 +87,7 @@ void Visit(engine::UiSystem& ui, engine::SceneObject& object, std::vector<nlohma
     if (isPicture) line["sprite"] = object.GetComponent<engine::Image>()->SpriteName();
     lines.push_back(std::move(line));
   }
-  for (engine::SceneObject* child : object.Children()) Visit(ui, *child, lines);
+  for (engine::SceneObject* child : object.Children()) Visit(ui, names, *child, lines);
 }
 
 }  // namespace
@@ -78,13 +97,14 @@ std::vector<nlohmann::ordered_json> UiDumpLines(engine::World& world) {
   ui.UpdateLayout();  // visible and the rectangles as of now
   std::vector<engine::Canvas*> canvases;
   world.FindAll(canvases);
+  const NameCounts names = CountActiveNames(world);
   std::vector<nlohmann::ordered_json> lines;
   for (engine::Canvas* canvas : canvases) {
     engine::SceneObject& object = canvas->Object();
     // A canvas inside another canvas is reached from the outer one.
     const engine::SceneObject* parent = object.Parent();
     if (parent && parent->GetComponentInParent<engine::Canvas>()) continue;
-    Visit(ui, object, lines);
+    Visit(ui, names, object, lines);
   }
   return lines;
 }

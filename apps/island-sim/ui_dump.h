@@ -12,9 +12,11 @@
 // so every button and every text of the screen has its line. Plain quads without a sprite
 // (backings, bars, shadows) are left out: they are neither read nor pressed.
 //   path          the shortest tail of the object's path that UiSystem lookups (and --script)
-//                 find this very object by: its own name when that is unique, else with as
-//                 many parents in front as it takes; the full path from the canvas when even
-//                 that is ambiguous (then lookups find the first of the namesakes)
+//                 find this very object by and whose first name no other active object has:
+//                 its own name when that is unique, else with as many parents in front as it
+//                 takes ("Row2_3/_buyButton"). When no parent's name is unique either, the
+//                 shortest tail that still finds it; the full path when none does (lookups
+//                 then find the first of the namesakes)
 //   text          a label's visible text (markup removed); a control's first label below it
 //   visible       shown on screen now (laid out, not hidden, not faded out)
 //   interactable  a control that would act on a press now; always false for labels and images

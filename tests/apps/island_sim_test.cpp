@@ -25,7 +25,15 @@ namespace {
 struct SimRun {
   int exitCode = -1;
   std::string out;
+  std::string err;  // the log
 };
+
+std::string ReadFile(const std::string& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 class SimTest : public ::testing::Test {
  protected:
@@ -38,9 +46,10 @@ class SimTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  // Runs island-sim with the arguments; standard output lands in a file, errors pass through.
+  // Runs island-sim with the arguments; standard output and the log land in files.
   SimRun Sim(std::vector<std::string> args) {
     const std::string outFile = (dir_ / "stdout.txt").string();
+    const std::string errFile = (dir_ / "stderr.txt").string();
     std::vector<std::string> all{ISLAND_SIM_PATH};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -49,6 +58,7 @@ class SimTest : public ::testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     SimRun run;
     if (posix_spawn(&pid, ISLAND_SIM_PATH, &actions, nullptr, argv.data(), environ) == 0) {
@@ -57,10 +67,8 @@ class SimTest : public ::testing::Test {
       run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(outFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    run.out = text.str();
+    run.out = ReadFile(outFile);
+    run.err = ReadFile(errFile);
     return run;
   }
 
@@ -82,8 +90,15 @@ TEST_F(SimTest, ReportsAndContinuesFromTheSaveFolder) {
   ASSERT_TRUE(report.is_object()) << first.out;
   for (const char* field : {"frames", "simulatedSeconds", "wallMilliseconds", "logicMicrosecondsPerFrameMedian",
                             "coins", "coinsPerSecond", "bestIncomeRate", "diamonds", "tickets", "progress",
-                            "purchases", "location", "levels"})
+                            "purchases", "location", "levels", "scene", "firstFrameMilliseconds", "events"})
     EXPECT_TRUE(report.contains(field)) << field;
+  EXPECT_EQ(report["scene"], "location1");
+  // From the process start to the first presented frame: more than nothing, and well under
+  // the whole run's wall time plus the start-up before it.
+  EXPECT_GT(report["firstFrameMilliseconds"].get<double>(), 0.0);
+  EXPECT_LT(report["firstFrameMilliseconds"].get<double>(), 60'000.0);
+  ASSERT_TRUE(report["events"].is_object());
+  EXPECT_GT(report["events"].value("taps", 0), 0) << report["events"].dump();
   EXPECT_EQ(report["frames"], 900);
   EXPECT_DOUBLE_EQ(report["simulatedSeconds"].get<double>(), 30.0);
 
@@ -93,6 +108,7 @@ TEST_F(SimTest, ReportsAndContinuesFromTheSaveFolder) {
   const auto again = nlohmann::json::parse(second.out, nullptr, false);
   ASSERT_TRUE(again.is_object());
   EXPECT_EQ(again["location"], report["location"]);
+  EXPECT_EQ(again["scene"], report["scene"]) << "a restart continues in the same scene";
   EXPECT_EQ(again["levels"], report["levels"]) << "the second run starts from the saved levels";
   EXPECT_GE(again["coins"].get<double>(), report["coins"].get<double>());
 }
@@ -107,6 +123,53 @@ TEST_F(SimTest, ScriptPressesControlsByName) {
   ASSERT_TRUE(report.is_object());
   EXPECT_EQ(report["scriptedPresses"], 2);
   EXPECT_EQ(Sim({"--script", (dir_ / "missing.txt").string(), "--save-dir", (dir_ / "save").string()}).exitCode, 2);
+}
+
+TEST_F(SimTest, UiDumpLinesNameTheControlsAndTheirPathsPressThemByScript) {
+  const std::string save = (dir_ / "save").string();
+  const std::string dump = (dir_ / "ui.jsonl").string();
+  ASSERT_EQ(Sim({"--scene", "render_test", "--seconds", "0.5", "--save-dir", save, "--ui-dump", dump}).exitCode, 0);
+  std::istringstream lines(ReadFile(dump));
+  std::string line;
+  std::vector<std::string> pressable;
+  bool foundBuild = false;
+  while (std::getline(lines, line)) {
+    const auto control = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_TRUE(control.is_object()) << line;
+    for (const char* field : {"path", "kind", "text"}) ASSERT_TRUE(control[field].is_string()) << line;
+    for (const char* field : {"visible", "interactable"}) ASSERT_TRUE(control[field].is_boolean()) << line;
+    if (control["kind"] == "button" && control["text"] == "Build") foundBuild = control["interactable"] == true;
+    if (control["kind"] != "label" && control["kind"] != "image") pressable.push_back(control["path"]);
+  }
+  EXPECT_TRUE(foundBuild) << "the test scene's Build button is not in the dump";
+  ASSERT_FALSE(pressable.empty());
+
+  // Every control's path is one a script can press by.
+  const std::string script = (dir_ / "press.txt").string();
+  {
+    std::ofstream out(script);
+    for (const std::string& path : pressable) out << "0.2 " << path << "\n";
+  }
+  SimRun run = Sim({"--scene", "render_test", "--seconds", "0.5", "--save-dir", save, "--script", script,
+                    "--report", "-"});
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err.find("Script: no control"), std::string::npos) << run.err;
+  const auto report = nlohmann::json::parse(run.out, nullptr, false);
+  ASSERT_TRUE(report.is_object());
+  EXPECT_EQ(report["scriptedPresses"], pressable.size());
+}
+
+TEST_F(SimTest, ScriptHoldsAreReadAndBadHoldsAreSkippedWithTheirLine) {
+  const std::string script = (dir_ / "press.txt").string();
+  std::ofstream(script) << "0.2 hold 0.5 Button\n0.3 hold Button\n0.4 Button\n";
+  SimRun run = Sim({"--scene", "render_test", "--seconds", "1", "--script", script, "--save-dir",
+                    (dir_ / "save").string(), "--report", "-"});
+  ASSERT_EQ(run.exitCode, 0);
+  const auto report = nlohmann::json::parse(run.out, nullptr, false);
+  ASSERT_TRUE(report.is_object());
+  EXPECT_EQ(report["scriptedPresses"], 2);
+  EXPECT_NE(run.err.find("press.txt:2:"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("Script: no control"), std::string::npos) << run.err;
 }
 
 TEST_F(SimTest, ScreenshotIsAPortraitPictureWithItsInterface) {
