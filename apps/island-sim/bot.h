@@ -14,11 +14,15 @@
 //   house ad   while "HouseAd" is up it waits for the ad to run to its end, then presses
 //              "HouseAd/CloseButton"; nothing else is pressed meanwhile
 //   tap        presses "clikerIcon" 5 times a second
-//   fast       holds "_fastUpgradeButton" while its offer is affordable, lifts it when not
-//   rows       every kRowInterval, the affordable open row with the shortest payback (price
-//              over the income a level adds, as the row shows it) across the tabs: presses
-//              "_upgradesNavigationButtons/<t>" when its tab isn't shown, wheels the list
-//              "_scrollRect" until the row is in view, presses "Row<t>_<id>/_buyButton"
+//   choice     every kRowInterval, the affordable open row with the shortest payback (price
+//              over the income a level adds: what the income counter rose by when it was
+//              last bought, else as the row shows it) across the tabs, the fast offer's row
+//              standing for the fast button
+//   fast       when the offer is that best buy, holds "_fastUpgradeButton" while the offer
+//              stays affordable, and lifts the finger when not
+//   rows       else presses "_upgradesNavigationButtons/<t>" when the row's tab isn't shown,
+//              wheels the list "_scrollRect" until the row is in view, and presses
+//              "Row<t>_<id>/_buyButton"
 //   big rows   presses the interactable "BigRow<k>/buyButton" and "autoCollectButton"
 //   ads        every kAdInterval, presses a shown, interactable button that carries the
 //              "video" icon (a rewarded video on offer)
@@ -39,6 +43,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <fmt/format.h>
@@ -103,6 +108,9 @@ class Bot : public engine::Component {
       nextTravel_ = time + kTravelInterval;
       seenPurchases_ = game->PurchaseCount();
       holding_ = false;
+      wantFast_ = false;
+      pendingRow_ = -1;
+      learnedGain_.clear();
     }
     throughInterface_ = ui.FindUiObject("clikerIcon") != nullptr;
     if (throughInterface_) {
@@ -177,12 +185,12 @@ class Bot : public engine::Component {
       Travel(game, ui);
       return;
     }
-    HoldFastButton(game, ui);
-    if (holding_) return;  // the held button buys; the rows wait for the thumb
     if (time >= nextRow_) {
       nextRow_ = time + kRowInterval;
-      if (game.canUpdate) PressBestRow(game, ui);
+      Choose(game, ui);
     }
+    HoldFastButton(game, ui);
+    if (holding_) return;  // the held button buys; the rest waits for the thumb
     if (time >= nextBigRow_) {
       nextBigRow_ = time + kBigRowInterval;
       PressBigRows(ui);
@@ -200,8 +208,8 @@ class Bot : public engine::Component {
   void HoldFastButton(game::GameController& game, engine::UiSystem& ui) {
     const game::FastUpdateOffer& offer = game.CurrentFastOffer();
     const engine::Button* button = ui.FindControl<engine::Button>("_fastUpgradeButton");
-    const bool affordable = game.canUpdate && offer.available && offer.price <= game.playerCoins() &&
-                            button && button->IsInteractable();
+    const bool affordable = wantFast_ && game.canUpdate && offer.available &&
+                            offer.price <= game.playerCoins() && button && button->IsInteractable();
     if (affordable && !holding_) {
       holding_ = ui.Press("_fastUpgradeButton", kHoldPointer);
       if (holding_) {
@@ -220,44 +228,85 @@ class Bot : public engine::Component {
     holding_ = false;
   }
 
-  // Coins a second a level of the row adds, as a player reads it off the row: the income
-  // now over the levels bought (the first level's income on a row not bought yet).
-  // Hand-collected income counts half: the bot collects no production bars by hand.
-  static double GainOf(const game::UpgradeItemValues& row) {
+  static int RowKey(int tab, int32_t id) { return tab * 10000 + id; }
+
+  // Coins a second a level of the row adds. What the income counter rose by when the row
+  // was last bought, once seen; before that as a player reads it off the row: the income now
+  // over the levels bought (the first level's income on a row not bought yet). Hand-collected
+  // income counts half: the bot collects no production bars by hand.
+  double GainOf(int tab, const game::UpgradeItemValues& row) const {
+    const auto learned = learnedGain_.find(RowKey(tab, row.id));
+    if (learned != learnedGain_.end()) return learned->second;
     double income = row.coinsPerSecond;
     if (row.coinsProductionTime > 0.0f) income = 0.5 * income / row.coinsProductionTime;
     return row.currentlevel > 0 ? income / row.currentlevel : income;
   }
 
-  void PressBestRow(game::GameController& game, engine::UiSystem& ui) {
+  // What the last row press added to the income counter, kept for that row.
+  void LearnFromLastPress(game::GameController& game) {
+    if (pendingRow_ < 0) return;
+    const double gain = game.playerCoinsPerSeccond() - incomeBeforePress_;
+    if (game.PurchaseCount() == purchasesBeforePress_ + 1 && gain > 0.0) learnedGain_[pendingRow_] = gain;
+    pendingRow_ = -1;
+  }
+
+  // The affordable open row with the shortest payback, over every tab; the fast offer's own
+  // row stands for the fast button. Holds the fast button when that is the best buy, else
+  // releases it and presses the row.
+  void Choose(game::GameController& game, engine::UiSystem& ui) {
+    LearnFromLastPress(game);
+    wantFast_ = false;
+    if (!game.canUpdate) return;
     const double coins = game.playerCoins();
+    const game::FastUpdateOffer& offer = game.CurrentFastOffer();
+    const bool fastAffordable = offer.available && offer.price <= coins;
     // A row that adds no income (a level part opening new lines) pays back as if it added a
     // twentieth of today's income.
     const double floorGain = std::max(1e-9, 0.05 * game.playerCoinsPerSeccond());
     int bestTab = -1, bestId = 0;
     double bestPayback = 0.0;
+    bool bestIsFast = false;
     for (int tab = 0; tab < kTabs; ++tab) {
       rows_ = game.UpgradeListValues(static_cast<game::LevelItemType>(tab));
       for (const game::UpgradeItemValues& row : rows_) {
-        if (row.stateId != 1 && row.stateId != 2) continue;
-        if (row.price > coins) continue;
-        const double payback = row.price / std::max(floorGain, GainOf(row));
+        const bool isFast = fastAffordable && IsOffered(offer, row);
+        if (!isFast && ((row.stateId != 1 && row.stateId != 2) || row.price > coins)) continue;
+        const double price = isFast ? offer.price : row.price;
+        const double payback = price / std::max(floorGain, GainOf(tab, row));
         if (bestTab < 0 || payback < bestPayback) {
           bestTab = tab;
           bestId = row.id;
           bestPayback = payback;
+          bestIsFast = isFast;
         }
       }
     }
-    if (bestTab < 0) return;
-    const std::string row = fmt::format("Row{}_{}", bestTab, bestId);
+    if (bestTab < 0 && fastAffordable) bestIsFast = true;  // an offer of no listed row
+    if (bestIsFast) {
+      wantFast_ = true;
+      return;
+    }
+    ReleaseFastButton(ui);
+    if (bestTab >= 0) PressRow(game, ui, bestTab, bestId);
+  }
+
+  static bool IsOffered(const game::FastUpdateOffer& offer, const game::UpgradeItemValues& row) {
+    if (offer.groupController.Get()) return offer.groupController.Get() == row.groupController.Get();
+    return offer.levelPartHandler.Get() && offer.levelPartHandler.Get() == row.levelPartHandler.Get();
+  }
+
+  void PressRow(game::GameController& game, engine::UiSystem& ui, int tab, int32_t id) {
+    const std::string row = fmt::format("Row{}_{}", tab, id);
     if (!ui.FindUiObject(row)) {
       // Not on the shown tab: switch to it, press the row next time.
-      const std::string tabButton = fmt::format("_upgradesNavigationButtons/{}", bestTab);
+      const std::string tabButton = fmt::format("_upgradesNavigationButtons/{}", tab);
       if (ui.Click(tabButton)) game::EventCounters::Of(GetWorld()).Add("tabSwitches");
       return;
     }
     if (!ScrollIntoView(ui, row)) return;
+    pendingRow_ = RowKey(tab, id);
+    incomeBeforePress_ = game.playerCoinsPerSeccond();
+    purchasesBeforePress_ = game.PurchaseCount();
     if (ui.Click(row + "/_buyButton")) game::EventCounters::Of(GetWorld()).Add("rowPresses");
   }
 
@@ -364,11 +413,16 @@ class Bot : public engine::Component {
   double nextTravel_ = 0.0;
   double nextTerms_ = 0.0;
   bool holding_ = false;          // the fast button is held down
+  bool wantFast_ = false;         // the last choice: the fast offer is the best buy
   bool travelling_ = false;       // the locations window was opened last frame
   bool throughInterface_ = false;
   int32_t seenPurchases_ = 0;     // the controller's purchase count at the last look
   int64_t purchases_ = 0;
   std::vector<game::UpgradeItemValues> rows_;  // reused between looks at a list
+  std::unordered_map<int, double> learnedGain_;  // RowKey: income its last level added
+  int pendingRow_ = -1;           // RowKey of the row pressed at the last look, -1: none
+  double incomeBeforePress_ = 0.0;
+  int32_t purchasesBeforePress_ = 0;
 };
 
 // A persistent object carrying the bot.
