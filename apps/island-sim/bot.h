@@ -73,6 +73,7 @@ namespace sim {
 
 class Bot : public engine::Component {
  public:
+  static constexpr double kLookInterval = 0.05;    // a look at the screen 20 times a second at most
   static constexpr double kTapInterval = 0.2;      // 5 taps a second
   static constexpr double kFirstOfferWait = 1.0;   // a new location shows its first offer by then
   static constexpr double kRowInterval = 0.25;     // a look at the rows, a press at most
@@ -93,6 +94,8 @@ class Bot : public engine::Component {
     engine::World& world = GetWorld();
     engine::UiSystem& ui = engine::UiSystem::Get(world);
     const double time = world.GetClock().Time();
+    if (time < nextLook_) return;
+    nextLook_ = time + kLookInterval;
     if (AcceptTerms(ui, time)) return;
     if (WatchHouseAd(ui)) return;
     game::GameController* game = game::GameController::Instance();
@@ -412,6 +415,7 @@ class Bot : public engine::Component {
   double nextAd_ = 0.0;
   double nextTravel_ = 0.0;
   double nextTerms_ = 0.0;
+  double nextLook_ = 0.0;
   bool holding_ = false;          // the fast button is held down
   bool wantFast_ = false;         // the last choice: the fast offer is the best buy
   bool travelling_ = false;       // the locations window was opened last frame
