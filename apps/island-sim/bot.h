@@ -11,8 +11,9 @@
 // player reads the screen. In that order, each frame:
 //   terms      on a first start, ticks "TermsPopup/Toggle0", "Toggle1", ... and presses
 //              "TermsPopup/AcceptButton"
-//   house ad   while "HouseAd" is up it waits for the ad to run to its end, then presses
-//              "HouseAd/CloseButton"; nothing else is pressed meanwhile
+//   house ad   while "HouseAd" is up it waits for the ad to run to its end ("Countdown"
+//              shows no more seconds), then presses "HouseAd/CloseButton"; nothing else is
+//              pressed meanwhile
 //   tap        presses "clikerIcon" 5 times a second
 //   choice     every kRowInterval, the affordable open row with the shortest payback (price
 //              over the income a level adds: what the income counter rose by when it was
@@ -144,14 +145,18 @@ class Bot : public engine::Component {
     return true;
   }
 
-  // True while a house ad covers the screen. The close button shows once closing is allowed;
-  // the bot waits out the countdown as well, so a rewarded video is watched to its end.
+  // True while a house ad covers the screen. The bot lets it run to its end - while the
+  // "Countdown" still shows a number of seconds - then presses the close button (shown once
+  // closing is allowed), so a rewarded video is watched through.
   bool WatchHouseAd(engine::UiSystem& ui) {
     if (!ui.FindUiObject("HouseAd")) return false;
     ReleaseFastButton(ui);
-    if (ui.IsVisible("HouseAd/Countdown")) return true;
+    if (ui.IsVisible("HouseAd/Countdown")) {
+      const std::string countdown = ui.TextOf("HouseAd/Countdown");
+      if (std::any_of(countdown.begin(), countdown.end(), [](char c) { return c >= '1' && c <= '9'; })) return true;
+    }
     const engine::Button* close = ui.FindControl<engine::Button>("HouseAd/CloseButton");
-    if (close && close->IsInteractable() && ui.Click("HouseAd/CloseButton"))
+    if (close && close->IsInteractable() && ui.IsVisible("HouseAd/CloseButton") && ui.Click("HouseAd/CloseButton"))
       game::EventCounters::Of(GetWorld()).Add("botHouseAdsClosed");
     return true;
   }
