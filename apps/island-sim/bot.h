@@ -9,8 +9,8 @@
 // The bot plays THROUGH THE INTERFACE, like a patient thumb: it only presses and holds
 // controls by path (UiSystem), and reads the economy and the tree to choose, the way a
 // player reads the screen. In that order, each frame:
-//   terms      on a first start, ticks "TermsPopup/Toggle0", "Toggle1", ... and presses
-//              "TermsPopup/AcceptButton"
+//   terms      on a first start, ticks the toggles "Toggle0", "Toggle1", ... below
+//              "TermsPopup" and presses its "AcceptButton"
 //   house ad   while "HouseAd" is up it waits for the ad to run to its end ("Countdown"
 //              shows no more seconds), then presses "HouseAd/CloseButton"; nothing else is
 //              pressed meanwhile
@@ -130,19 +130,31 @@ class Bot : public engine::Component {
  private:
   // ---- start-up and ads --------------------------------------------------------------
 
-  // True while the terms are up (nothing else is pressed then).
+  // True while the terms are up (nothing else is pressed then). The toggles and the button
+  // may sit anywhere below the popup.
   bool AcceptTerms(engine::UiSystem& ui, double time) {
-    if (!ui.FindUiObject("TermsPopup")) return false;
+    engine::SceneObject* popup = ui.FindUiObject("TermsPopup");
+    if (!popup) return false;
     if (time < nextTerms_) return true;
     nextTerms_ = time + kTermsInterval;
     for (int i = 0;; ++i) {
-      const std::string path = "TermsPopup/Toggle" + std::to_string(i);
-      const engine::Toggle* toggle = ui.FindControl<engine::Toggle>(path);
-      if (!ui.FindUiObject(path)) break;
-      if (!toggle || !toggle->IsOn()) ui.Click(path);
+      engine::SceneObject* object = FindBelow(*popup, "Toggle" + std::to_string(i));
+      if (!object) break;
+      const engine::Toggle* toggle = object->GetComponent<engine::Toggle>();
+      if (!toggle || !toggle->IsOn()) ui.Click(PathOf(ui, *object));
     }
-    ui.Click("TermsPopup/AcceptButton");
+    if (engine::SceneObject* accept = FindBelow(*popup, "AcceptButton")) ui.Click(PathOf(ui, *accept));
     return true;
+  }
+
+  // The first active object of that name below `root`, depth first.
+  static engine::SceneObject* FindBelow(engine::SceneObject& root, const std::string& name) {
+    for (engine::SceneObject* child : root.Children()) {
+      if (!child->ActiveInHierarchy()) continue;
+      if (child->Name() == name) return child;
+      if (engine::SceneObject* found = FindBelow(*child, name)) return found;
+    }
+    return nullptr;
   }
 
   // True while a house ad covers the screen. The bot lets it run to its end - while the
