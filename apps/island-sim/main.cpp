@@ -20,6 +20,7 @@
 #include "apps/island-sim/sim_options.h"
 #include "apps/island-sim/ui_dump.h"
 #include "engine/log/log.h"
+#include "engine/platform/device.h"
 #include "engine/render/offscreen_render.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/ui_system.h"
@@ -76,6 +77,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  const glm::ivec2 screenSize{options.width, options.height};
+  app.GetDevice().SetScreenSize(screenSize);
+  engine::UiSystem::Get(app.World()).SetScreenSize(glm::vec2(screenSize));
   // Nothing draws a headless run until the screenshot: the interface's triangles wait till then.
   const bool drawsLastFrame = !options.screenshot.empty();
   engine::UiSystem::Get(app.World()).SetBuildsDrawList(false);
@@ -85,7 +89,6 @@ int main(int argc, char** argv) {
   sim::PressScript script(std::move(presses));
 
   engine::NullRenderer renderer;
-  const glm::ivec2 screenSize{720, 1280};
   double firstFrameMilliseconds = -1.0;  // -1: no frame ran
   const double dt = 1.0 / options.fps;
   const auto frames = static_cast<long long>(options.seconds * options.fps + 0.5);

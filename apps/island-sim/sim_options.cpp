@@ -1,12 +1,30 @@
 #include "apps/island-sim/sim_options.h"
 
+#include <charconv>
+#include <string_view>
+
 #include "engine/platform/arguments.h"
 
 namespace sim {
+namespace {
+
+bool ReadSize(const std::string& text, int& width, int& height) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  const auto read = [](std::string_view digits, int& out) {
+    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+    return ec == std::errc() && ptr == digits.data() + digits.size() && out >= 16 && out <= 8192;
+  };
+  const std::string_view all = text;
+  return read(all.substr(0, x), width) && read(all.substr(x + 1), height);
+}
+
+}  // namespace
 
 const char* SimUsage() {
   return "usage: island-sim [--seconds N] [--fps F] [--save-dir DIR] [--seed N] [--report FILE|-]\n"
          "                  [--bot] [--screenshot FILE] [--script FILE] [--scene NAME] [--ui-dump FILE]\n"
+         "                  [--size WxH]\n"
          "  --seconds N        simulated seconds to run (default 10)\n"
          "  --fps F            simulated frames per second (default 60)\n"
          "  --save-dir DIR     folder of the save store (default: the user's data folder)\n"
@@ -17,7 +35,9 @@ const char* SimUsage() {
          "  --script FILE      pointer presses by control path, one a line:\n"
          "                     <seconds> <control path>  or  <seconds> hold <seconds> <control path>\n"
          "  --scene NAME       start in this scene of the build list instead of the first\n"
-         "  --ui-dump FILE     at the end, every active control as JSON lines (path, kind, text, ...)\n";
+         "  --ui-dump FILE     at the end, every active control as JSON lines (path, kind, text, ...)\n"
+         "  --size WxH         the screen in pixels, for layout, presses and the screenshot\n"
+         "                     (default 720x1280)\n";
 }
 
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error) {
@@ -40,6 +60,10 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
       arguments.Value(options.screenshot);
     } else if (flag == "--script") {
       arguments.Value(options.script);
+    } else if (flag == "--size") {
+      std::string size;
+      if (arguments.Value(size) && !ReadSize(size, options.width, options.height))
+        arguments.Fail("--size takes WIDTHxHEIGHT in pixels (each 16 to 8192), not '" + size + "'");
     } else if (flag == "--ui-dump") {
       arguments.Value(options.uiDump);
     } else if (flag == "--scene") {

@@ -19,6 +19,8 @@ struct SimOptions {
   std::string script;        // pointer presses by control name, one per line
   std::string scene;         // a scene of the build list to start in (name), empty: the first
   std::string uiDump;        // write every active control here at the end (JSON lines)
+  int width = 720;           // the screen, pixels: layout, presses and the screenshot
+  int height = 1280;
 };
 
 // Parses argv. On a bad flag returns nothing and puts the reason in `error`.

@@ -78,6 +78,7 @@ class SimTest : public ::testing::Test {
 TEST_F(SimTest, BadFlagsPrintUsageAndExitTwo) {
   const std::vector<std::vector<std::string>> bad = {
       {"--bogus"}, {"--seconds"}, {"--seconds", "ten"}, {"--fps", "0"}, {"--seed", "1.5"}, {"--seconds", "-1"},
+      {"--size", "12x12"}, {"--size", "720"}, {"--size", "720x"}, {"--size", "wide"},
   };
   for (const auto& args : bad) EXPECT_EQ(Sim(args).exitCode, 2) << args[0];
 }
@@ -189,6 +190,13 @@ TEST_F(SimTest, ScreenshotIsAPortraitPictureWithItsInterface) {
   };
   EXPECT_LT(luminance(60, 1220), 90.0) << "no interface panel in the picture";
   EXPECT_GT(luminance(360, 40), 150.0);
+
+  // A landscape screen is laid out and drawn at its own size.
+  ASSERT_EQ(Sim({"--scene", "render_test", "--seconds", "0.5", "--size", "1280x720", "--screenshot", shot,
+                 "--save-dir", (dir_ / "save").string()}).exitCode, 0);
+  ASSERT_TRUE(engine::ReadPng(shot, width, height, rgba, error)) << error;
+  EXPECT_EQ(width, 1280);
+  EXPECT_EQ(height, 720);
 }
 
 TEST(Arguments, FirstProblemStopsTheWalkAndNamesTheFlag) {
