@@ -41,6 +41,7 @@ constexpr FaceFile kFaceFiles[kFontFaceCount] = {
     {"DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu"},
     {"DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu"},
     {"wqy-microhei.ttc", "/usr/share/fonts/truetype/wqy"},
+    {"Comfortaa-Bold.ttf", "/usr/share/fonts/truetype/comfortaa"},
 };
 
 bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
@@ -122,22 +123,22 @@ const FontMetrics& FontLibrary::Metrics() {
 
 // ---- characters --------------------------------------------------------------------------
 
-const GlyphInfo& FontLibrary::Find(uint32_t codepoint, bool bold) {
-  const int style = bold ? 1 : 0;
+const GlyphInfo& FontLibrary::Find(uint32_t codepoint, bool bold, bool rounded) {
+  const int style = rounded ? 2 : bold ? 1 : 0;
   if (codepoint < 128) {
     if (!asciiKnown_[style][codepoint]) {
-      ascii_[style][codepoint] = Resolve(codepoint, bold);
+      ascii_[style][codepoint] = Resolve(codepoint, style);
       asciiKnown_[style][codepoint] = true;
     }
     return ascii_[style][codepoint];
   }
   auto& map = others_[style];
   auto it = map.find(codepoint);
-  if (it == map.end()) it = map.emplace(codepoint, Resolve(codepoint, bold)).first;
+  if (it == map.end()) it = map.emplace(codepoint, Resolve(codepoint, style)).first;
   return it->second;
 }
 
-GlyphInfo FontLibrary::Resolve(uint32_t codepoint, bool bold) {
+GlyphInfo FontLibrary::Resolve(uint32_t codepoint, int style) {
   GlyphInfo info;
   info.wide = IsWideScript(codepoint);
   if (codepoint < 0x20 || (codepoint >= 0x7F && codepoint < 0xA0)) {
@@ -146,11 +147,16 @@ GlyphInfo FontLibrary::Resolve(uint32_t codepoint, bool bold) {
     info.glyph = -1;      // blank: never drawn
     return info;
   }
-  const uint8_t regular = static_cast<uint8_t>(FontFace::Regular);
-  const uint8_t order[3] = {bold ? static_cast<uint8_t>(FontFace::Bold) : regular,
-                            bold ? regular : static_cast<uint8_t>(FontFace::Wide),
-                            static_cast<uint8_t>(FontFace::Wide)};
-  for (uint8_t f : order) {
+  constexpr uint8_t regular = static_cast<uint8_t>(FontFace::Regular);
+  constexpr uint8_t bold = static_cast<uint8_t>(FontFace::Bold);
+  constexpr uint8_t wide = static_cast<uint8_t>(FontFace::Wide);
+  constexpr uint8_t rounded = static_cast<uint8_t>(FontFace::Rounded);
+  // Faces to try, per style (regular, bold, rounded); kBoxFace ends a shorter list.
+  constexpr uint8_t kOrders[3][4] = {{regular, wide, kBoxFace, kBoxFace},
+                                     {bold, regular, wide, kBoxFace},
+                                     {rounded, bold, regular, wide}};
+  for (uint8_t f : kOrders[style]) {
+    if (f == kBoxFace) break;
     Face* face = LoadedFace(f);
     if (!face) continue;
     const int glyph = stbtt_FindGlyphIndex(&face->info, static_cast<int>(codepoint));

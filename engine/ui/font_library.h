@@ -4,14 +4,15 @@
 //   const GlyphInfo& g = fonts.Find(U'A', /*bold=*/false);   // advance in em
 //   const BakedGlyph& b = fonts.Bake(g, 24);                  // 24-pixel glyph in the atlas
 //
-// Three faces, each read the first time it is needed:
+// Four faces, each read the first time it is needed:
 //   Regular  DejaVuSans.ttf        (dejavu directory)
 //   Bold     DejaVuSans-Bold.ttf   (dejavu directory)
 //   Wide     wqy-microhei.ttc      (wqy directory): Chinese, Japanese and Korean
-// A character missing from the wanted face comes from the next one (Bold, then Regular, then
-// Wide). The files are looked for in the directory given to SetDirectory(), else in the one
+//   Rounded  Comfortaa-Bold.ttf    (comfortaa directory): numbers and titles
+// A character missing from the wanted face comes from the next one (Rounded, then Bold, then
+// Regular, then Wide), so a rounded label in a script Comfortaa lacks still reads. The files are looked for in the directory given to SetDirectory(), else in the one
 // named by the environment variable ISLAND_FONT_DIR, else in the system font directories
-// (/usr/share/fonts/truetype/dejavu and /usr/share/fonts/truetype/wqy).
+// (/usr/share/fonts/truetype/dejavu, .../wqy and .../comfortaa).
 //
 // A face whose file is missing or unreadable logs one error and is skipped. Characters that
 // no face has are drawn as hollow boxes of a fixed width, so text still lays out (and tests
@@ -32,8 +33,8 @@
 
 namespace engine {
 
-enum class FontFace : uint8_t { Regular = 0, Bold = 1, Wide = 2 };
-constexpr int kFontFaceCount = 3;
+enum class FontFace : uint8_t { Regular = 0, Bold = 1, Wide = 2, Rounded = 3 };
+constexpr int kFontFaceCount = 4;
 constexpr uint8_t kBoxFace = 255;  // no face has the character: a hollow box
 
 // A character resolved to a face.
@@ -78,7 +79,8 @@ class FontLibrary {
 
   const FontMetrics& Metrics();
   // The face and advance of a character. Control characters (line breaks) advance 0.
-  const GlyphInfo& Find(uint32_t codepoint, bool bold);
+  // rounded: the rounded face first (bold or not).
+  const GlyphInfo& Find(uint32_t codepoint, bool bold, bool rounded = false);
   // The glyph baked at `pixelSize` pixels per em (clamped to 2..kMaxBakedSize). When the
   // atlas is full the glyph comes back blank (and the atlas says Full()).
   const BakedGlyph& Bake(const GlyphInfo& glyph, int pixelSize);
@@ -92,7 +94,7 @@ class FontLibrary {
   struct Face;
 
   Face* LoadedFace(uint8_t face);
-  GlyphInfo Resolve(uint32_t codepoint, bool bold);
+  GlyphInfo Resolve(uint32_t codepoint, int style);
   void BakeBox(const GlyphInfo& glyph, int pixelSize, BakedGlyph& out);
 
   GlyphAtlas& atlas_;
@@ -100,9 +102,10 @@ class FontLibrary {
   std::array<bool, kFontFaceCount> tried_{};
   FontMetrics metrics_;
   bool metricsReady_ = false;
-  std::array<std::array<GlyphInfo, 128>, 2> ascii_{};       // [bold][code point]
-  std::array<std::array<bool, 128>, 2> asciiKnown_{};
-  std::array<std::unordered_map<uint32_t, GlyphInfo>, 2> others_;
+  static constexpr int kStyles = 3;  // regular, bold, rounded
+  std::array<std::array<GlyphInfo, 128>, kStyles> ascii_{};  // [style][code point]
+  std::array<std::array<bool, 128>, kStyles> asciiKnown_{};
+  std::array<std::unordered_map<uint32_t, GlyphInfo>, kStyles> others_;
   std::unordered_map<uint64_t, BakedGlyph> baked_;
   BakedGlyph blank_;
 };

@@ -38,6 +38,12 @@ void Label::SetFontSize(float size) {
   Changed();
 }
 
+void Label::SetRounded(bool rounded) {
+  if (rounded_ == rounded) return;
+  rounded_ = rounded;
+  Changed();
+}
+
 void Label::SetBold(bool bold) {
   if (bold_ == bold) return;
   bold_ = bold;
@@ -102,6 +108,7 @@ TextLayoutSettings Label::SettingsAt(float size, float width) const {
   TextLayoutSettings settings;
   settings.fontSize = size;
   settings.bold = bold_;
+  settings.rounded = rounded_;
   settings.wrap = wrap_;
   settings.maxWidth = wrap_ ? std::max(width, 0.0f) : 1e30f;
   settings.lineSpacing = lineSpacing_;
@@ -188,7 +195,7 @@ void Label::BuildGlyphs(UiPassContext& context, glm::vec2 box) {
           links_.push_back({box, style.link});
       }
       if (cp == '\n' || cp == ' ') continue;
-      const GlyphInfo& info = fonts.Find(cp, c.bold);
+      const GlyphInfo& info = fonts.Find(cp, c.bold, c.rounded);
       const int pixels = static_cast<int>(std::lround(c.size * context.canvasScale));
       const BakedGlyph& baked = fonts.Bake(info, pixels);
       if (baked.region.width <= 0 || baked.region.height <= 0) continue;
@@ -278,6 +285,15 @@ void Label::Load(Fields& fields) {
   SetText(fields.String("text", text_));
   SetFontSize(fields.Float("fontSize", fontSize_));
   SetBold(fields.Bool("bold", bold_));
+  if (fields.Has("font")) {
+    const std::string font = fields.String("font");
+    if (font == "rounded")
+      SetRounded(true);
+    else if (font == "regular")
+      SetRounded(false);
+    else
+      fields.Fail("font", "expected \"regular\" or \"rounded\"");
+  }
   if (fields.Has("alignment")) {
     UiAlignment alignment;
     if (ParseAlignment(fields.String("alignment"), alignment))

@@ -37,6 +37,9 @@ class Label final : public UiGraphic {
   void SetFontSize(float size);
   bool Bold() const { return bold_; }
   void SetBold(bool bold);
+  // The rounded face (numbers and titles; scene field "font": "rounded" or "regular").
+  bool Rounded() const { return rounded_; }
+  void SetRounded(bool rounded);
   UiAlignment Alignment() const { return alignment_; }
   void SetAlignment(UiAlignment alignment);
   bool WordWrap() const { return wrap_; }
@@ -94,6 +97,7 @@ class Label final : public UiGraphic {
   std::string text_;
   float fontSize_ = 36.0f;
   bool bold_ = false;
+  bool rounded_ = false;
   UiAlignment alignment_ = UiAlignment::TopLeft;
   bool wrap_ = true;
   bool autoSize_ = false;

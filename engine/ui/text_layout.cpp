@@ -61,6 +61,7 @@ void LayoutText(const RichText& text, const TextLayoutSettings& settings, FontLi
     PlacedChar& c = out.chars[i];
     c.size = style.size > 0.0f ? style.size * settings.tagScale : settings.fontSize;
     c.bold = settings.bold || style.bold;
+    c.rounded = settings.rounded;
     if (cp == '\n') {
       c.x = x;
       c.advance = 0.0f;
@@ -70,7 +71,7 @@ void LayoutText(const RichText& text, const TextLayoutSettings& settings, FontLi
       breakAt = kNoBreak;
       continue;
     }
-    const GlyphInfo& glyph = fonts.Find(cp, c.bold);
+    const GlyphInfo& glyph = fonts.Find(cp, c.bold, c.rounded);
     const float advance = glyph.advance * c.size;
     const bool space = IsBreakingSpace(cp);
     if (settings.wrap && !space) {

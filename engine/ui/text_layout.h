@@ -24,6 +24,7 @@ namespace engine {
 struct TextLayoutSettings {
   float fontSize = 36.0f;
   bool bold = false;        // the whole text bold (<b> adds bold to a span)
+  bool rounded = false;     // the rounded face (numbers and titles)
   bool wrap = true;
   float maxWidth = 1e30f;   // the wrapping width
   float lineSpacing = 1.0f; // line height multiplier
@@ -36,6 +37,7 @@ struct PlacedChar {
   float size = 0.0f;     // its font size
   uint32_t line = 0;
   bool bold = false;
+  bool rounded = false;
 };
 
 struct TextLine {

@@ -113,6 +113,9 @@ void GameController::OnCreate() {
 
 void GameController::OnStart() {
   Invoke(kFirstOfferDelay, [this] { CheckAvailbleFastUpdate(); });
+  // The big rows of the hand-collected groups (automatic groups make none).
+  for (const auto& handle : generationsHandlers)
+    if (GroupHandler* group = handle.Get()) group->InstantateUpgradeBigItemHandler();
   // Saved price terms count only when they were saved by this version of the game. Every part
   // and line has read its own by the end of this first frame, so the version of this run goes
   // in then (the settings screen takes this over when it arrives); without it every restart

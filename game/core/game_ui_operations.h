@@ -22,6 +22,7 @@ namespace game {
 
 class LevelPartHandler;
 class GroupController;
+class UpgradeBigItemHandler;
 
 // One row of the upgrade lists (tabs 0..4).
 struct UpgradeItemValues {
@@ -83,6 +84,14 @@ class GameUIOperations {
 
   // ---- free camera ----
   virtual void SetClickableItems(bool active) = 0;
+
+  // ---- asked by the rows and the groups (a HUD without them keeps these empty) ----
+  // A row purchase flies the camera: the upgrade list keeps its scroll and steps aside.
+  virtual void CloseUpgradeList() {}
+  // A row purchase flies the camera: every open window and popup closes.
+  virtual void CloseAllPanels() {}
+  // A new big row of a hand-collected group, or null when the HUD has no such list.
+  virtual UpgradeBigItemHandler* InstantateNewUpgradeBigItem() { return nullptr; }
 };
 
 }  // namespace game

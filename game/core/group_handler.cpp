@@ -23,6 +23,14 @@
 #include "game/core/level_part_handler.h"
 #include "game/core/properties_keys.h"
 #include "game/core/utility_helper.h"
+#include "game/core/upgrade_big_item_handler.h"
+#include "game/core/short_scale_string.h"
+#include "game/core/convert_big_number.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/opacity_group.h"
+#include "engine/ui/slider.h"
 #include "game/services/localization/localization_manager.h"
 
 namespace game {
@@ -415,6 +423,8 @@ void GroupHandler::UpdateCollectionSpeed() {
   ++collectionSpeedLevel;
   productionSpeed = CollectionCycleTime(collectionSpeedLevel);
   SaveSettings();
+  UpdateUI();
+  if (HapticsOperations* haptics = FindFeature<HapticsOperations>(GetWorld())) haptics->TriggerTaptic("Light");
 }
 
 void GroupHandler::UpdateCollectionType() {
@@ -426,7 +436,105 @@ void GroupHandler::UpdateCollectionType() {
   // The first collection at once, without flying coins; from then on the bar collects by itself.
   if (ProductionBars* bars = FindFeature<ProductionBars>(GetWorld())) bars->TakeReward(*this, false);
   SaveSettings();
+  UpdateUI();
   if (HapticsOperations* haptics = FindFeature<HapticsOperations>(GetWorld())) haptics->TriggerTaptic("Light");
+}
+
+// ---- the big row ---------------------------------------------------------------------------
+
+namespace {
+// Opacity of a big row whose group has no level yet.
+constexpr float kLockedRowAlpha = 0.6f;
+}  // namespace
+
+UpgradeBigItemHandler* GroupHandler::BigItem() const { return _upgradeBigItemHandler.Get(); }
+
+void GroupHandler::InstantateUpgradeBigItemHandler() {
+  if (autoCollect || _upgradeBigItemHandler) return;
+  GameController* controller = Controller();
+  GameUIOperations* ui = controller ? controller->UI() : nullptr;
+  UpgradeBigItemHandler* row = ui ? ui->InstantateNewUpgradeBigItem() : nullptr;
+  if (!row) return;
+  row->FindControls();
+  _upgradeBigItemHandler = row->HandleAs<UpgradeBigItemHandler>();
+  row->groupHandler = HandleAs<GroupHandler>();
+  const GroupInfo info = GetGroupInfo();
+  if (engine::Image* image = row->icon.Get()) image->SetSprite(info.icon);
+  if (engine::Label* label = row->title.Get()) label->SetText(LocalizationManager::Of(GetWorld()).Localize(info.name));
+  LocalizationManager::Of(GetWorld()).LocalizationChanged.Subscribe(Lifetime(), [this] {
+    _bigRowShown.dirty = true;
+    if (UpgradeBigItemHandler* big = BigItem())
+      if (engine::Label* label = big->title.Get())
+        label->SetText(LocalizationManager::Of(GetWorld()).Localize(GetGroupInfo().name));
+  });
+  _bigRowShown.dirty = true;
+  UpdateUI();
+}
+
+void GroupHandler::UpdateUI() {
+  UpgradeBigItemHandler* row = BigItem();
+  if (!row) return;
+  const double price = GetCollectionSpeedPrice();
+  BigRowShown& shown = _bigRowShown;
+  if (!shown.dirty && shown.currentLevel == currentLevel && shown.speedLevel == collectionSpeedLevel &&
+      shown.price == price && shown.autoCollect == autoAutoCollect)
+    return;
+  shown = {currentLevel, collectionSpeedLevel, price, autoAutoCollect, false};
+
+  const LocalizationManager& texts = LocalizationManager::Of(GetWorld());
+  const bool hasLevel = currentLevel > 0;
+  if (engine::Slider* slider = row->levelSlider.Get()) slider->Object().SetActive(hasLevel);
+  if (engine::Label* level = row->levelText.Get()) level->Object().SetActive(hasLevel);
+  if (engine::OpacityGroup* group = row->canvasGroup.Get()) group->SetAlpha(hasLevel ? 1.0f : kLockedRowAlpha);
+
+  const std::string sec = texts.Localize(GameTexts::MainSec);
+  const bool atMax = collectionSpeedLevel >= collectionSpeedMaxLevel;
+  std::string& text = _bigRowText;
+  if (!hasLevel) {
+    text = LevelRequirements(0);
+  } else {
+    text.assign(ConvertBigNumberToString(_bigRowNumber, productionSpeed));
+    text += ' ';
+    text += sec;
+    if (!atMax) {
+      const float next = CollectionCycleTime(std::min(collectionSpeedLevel + 1, collectionSpeedMaxLevel));
+      text += " (";
+      text += texts.Localize("Main.UpLevel");
+      text += ' ';
+      text += ConvertBigNumberToString(_bigRowNumber, next);
+      text += ' ';
+      text += sec;
+      text += ')';
+    }
+    if (engine::Slider* slider = row->levelSlider.Get()) {
+      slider->SetRange(0.0f, static_cast<float>(collectionSpeedMaxLevel));
+      slider->SetValueWithoutNotify(static_cast<float>(collectionSpeedLevel));
+    }
+    if (engine::Label* level = row->levelText.Get())
+      level->SetText(texts.Localize(GameTexts::MainLvL) + " " + std::to_string(collectionSpeedLevel));
+  }
+  if (engine::Label* desc = row->descText.Get()) desc->SetText(text);
+
+  if (engine::SceneObject* priceIcon = row->priceIcon.Get()) priceIcon->SetActive(!atMax);
+  if (engine::Label* cost = row->costText.Get()) {
+    if (!atMax) cost->SetText(ShortScaleString::parseDouble(_bigRowNumber, price, 2, 1000, true));
+    else cost->SetText(texts.Localize(GameTexts::MainMAX));
+  }
+  if (engine::Label* second = row->secondCostText.Get()) second->SetText(std::to_string(autoCollectingPrice));
+  if (engine::Button* button = row->autoCollectButton.Get()) button->Object().SetActive(!autoAutoCollect);
+  if (engine::SceneObject* bought = row->buyedIcon.Get()) bought->SetActive(autoAutoCollect);
+}
+
+void GroupHandler::UpdateUIState() {
+  UpgradeBigItemHandler* row = BigItem();
+  if (autoCollect || !row) return;
+  const GameController* controller = Controller();
+  const bool hasLevel = currentLevel > 0;
+  const bool canPaySpeed = controller && controller->CanUseCoins(GetCollectionSpeedPrice());
+  row->UpdateBuyButton(!(hasLevel && collectionSpeedLevel < collectionSpeedMaxLevel && canPaySpeed));
+  const bool canPayAuto = controller && controller->CanUseDiamonds(autoCollectingPrice);
+  row->UpdateAutoCollectButton(!(hasLevel && !autoAutoCollect && canPayAuto));
+  UpdateUI();
 }
 
 }  // namespace game

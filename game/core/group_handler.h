@@ -42,6 +42,7 @@ namespace game {
 
 class GameController;
 class GroupController;
+class UpgradeBigItemHandler;
 
 class GroupHandler : public engine::Component {
  public:
@@ -132,6 +133,16 @@ class GroupHandler : public engine::Component {
   // a level, has not bought it and the player holds the diamonds.
   void UpdateCollectionType();
 
+  // ---- the big row (hand-collected groups) ----
+  // Asks the HUD for the group's big row and fills it; automatic groups get none.
+  void InstantateUpgradeBigItemHandler();
+  // Fills the big row from the group (texts only when something shown changed).
+  void UpdateUI();
+  // Sets the big row's two buttons for the wallet and the group, then refreshes it (the
+  // row's frame calls this).
+  void UpdateUIState();
+  UpgradeBigItemHandler* BigItem() const;
+
   void SaveSettings() const;
 
   void Load(engine::Fields& fields) override;
@@ -148,6 +159,17 @@ class GroupHandler : public engine::Component {
   void LoadSavedKeys();
   std::string SpeedLevelKey() const;
   std::string AutoCollectKey() const;
+
+  engine::Handle<UpgradeBigItemHandler> _upgradeBigItemHandler;  // the big row, or empty
+  // What the big row shows was built from these; a frame with the same values writes nothing.
+  struct BigRowShown {
+    int32_t currentLevel = -1;
+    int32_t speedLevel = -1;
+    double price = -1.0;
+    bool autoCollect = false;
+    bool dirty = true;  // a language change or a first fill
+  } _bigRowShown;
+  std::string _bigRowText, _bigRowNumber;  // reusable text of the big row
 
   bool _isNewLevel = false;          // while loading: a reached isNewLevel stage has been shown
   int32_t _currentVisualLevel = -1;  // index of the current stage; -1 before the first

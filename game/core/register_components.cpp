@@ -8,6 +8,9 @@
 #include "game/core/group_handler.h"
 #include "game/core/level_part_handler.h"
 #include "game/core/player_data.h"
+#include "game/core/fast_upgrade_item.h"
+#include "game/core/upgrade_big_item_handler.h"
+#include "game/core/upgrade_item_handler.h"
 
 namespace game {
 
@@ -20,6 +23,10 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<LevelPartHandler>("LevelPartHandler");
   registry.Register<GroupController>("GroupController");
   registry.Register<GroupHandler>("GroupHandler");
+  // ---- upgrade rows and the fast-upgrade button ----
+  registry.Register<UpgradeItemHandler>("UpgradeItemHandler");
+  registry.Register<UpgradeBigItemHandler>("UpgradeBigItemHandler");
+  registry.Register<FastUpgradeItem>("FastUpgradeItem");
 }
 
 }  // namespace game

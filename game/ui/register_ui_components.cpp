@@ -3,6 +3,7 @@
 #include "game/ui/register_ui_components.h"
 
 #include "engine/scene/component_registry.h"
+#include "game/ui/hud/register_hud_components.h"
 #include "game/ui/panels/register_panel_components.h"
 #include "game/ui/widgets/register_widget_components.h"
 
@@ -11,6 +12,7 @@ namespace game {
 void RegisterGameUiComponents(engine::ComponentRegistry& registry) {
   RegisterPanelComponents(registry);
   RegisterWidgetComponents(registry);
+  RegisterHudComponents(registry);
 }
 
 }  // namespace game

@@ -5,6 +5,8 @@
 
 #include "engine/object/world.h"
 #include "engine/scene/fields.h"
+#include "engine/object/scene_object.h"
+#include "engine/ui/label.h"
 #include "game/services/localization/localization_data.h"
 #include "game/services/localization/localization_manager.h"
 
@@ -35,8 +37,11 @@ void LocalizedRichText::Localize() {
   if (!languages_) languages_ = LocalizationDataService::Of(GetWorld()).Data();
   if (!languages_) return;
   LocalizationManager& manager = Manager();
-  if (!LocalizationKey.empty())
+  if (!LocalizationKey.empty()) {
     text = args.empty() ? manager.Localize(LocalizationKey) : manager.Localize(LocalizationKey, args);
+    // The label on the same object shows the translation.
+    if (auto* label = Object().GetComponent<engine::Label>()) label->SetText(text);
+  }
   const LocalizationItem* item = languages_->GetLocalizationItem(manager.Language());
   if (!item || item->languageFonts.empty()) return;
   const auto& fonts = item->languageFonts;
