@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
   appOptions.saveDir = options.saveDir.empty() ? game::GameApp::DefaultSaveDir() : std::filesystem::path(options.saveDir);
   appOptions.seed = options.seed;
   appOptions.startScene = options.scene;
+  appOptions.offline = options.offline;
   game::GameApp app(appOptions);
   const auto wallStart = Clock::now();
   if (!app.Start()) {

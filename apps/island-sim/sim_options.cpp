@@ -24,7 +24,7 @@ bool ReadSize(const std::string& text, int& width, int& height) {
 const char* SimUsage() {
   return "usage: island-sim [--seconds N] [--fps F] [--save-dir DIR] [--seed N] [--report FILE|-]\n"
          "                  [--bot] [--screenshot FILE] [--script FILE] [--scene NAME] [--ui-dump FILE]\n"
-         "                  [--size WxH]\n"
+         "                  [--size WxH] [--offline]\n"
          "  --seconds N        simulated seconds to run (default 10)\n"
          "  --fps F            simulated frames per second (default 60)\n"
          "  --save-dir DIR     folder of the save store (default: the user's data folder)\n"
@@ -37,7 +37,8 @@ const char* SimUsage() {
          "  --scene NAME       start in this scene of the build list instead of the first\n"
          "  --ui-dump FILE     at the end, every active control as JSON lines (path, kind, text, ...)\n"
          "  --size WxH         the screen in pixels, for layout, presses and the screenshot\n"
-         "                     (default 720x1280)\n";
+         "                     (default 720x1280)\n"
+         "  --offline          the device reports no network (ads never load)\n";
 }
 
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error) {
@@ -68,6 +69,8 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
       arguments.Value(options.uiDump);
     } else if (flag == "--scene") {
       arguments.Value(options.scene);
+    } else if (flag == "--offline") {
+      options.offline = true;
     } else if (flag == "--bot") {
       options.bot = true;
     } else {

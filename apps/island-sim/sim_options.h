@@ -21,6 +21,7 @@ struct SimOptions {
   std::string uiDump;        // write every active control here at the end (JSON lines)
   int width = 720;           // the screen, pixels: layout, presses and the screenshot
   int height = 1280;
+  bool offline = false;      // the device reports no reachability
 };
 
 // Parses argv. On a bad flag returns nothing and puts the reason in `error`.

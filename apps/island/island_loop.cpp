@@ -86,6 +86,7 @@ bool IslandLoop::Open() {
   appOptions.startScene = options_.scene.empty() ? kDefaultScene : options_.scene;
   appOptions.sound = !windowOptions.headless;
   appOptions.hapticDevice = !windowOptions.headless;
+  appOptions.askTerms = true;  // a player at the window accepts the terms on the first start
   app_ = std::make_unique<game::GameApp>(appOptions);
   if (!app_->Start()) return false;  // logged why
   WirePanel(app_->World());

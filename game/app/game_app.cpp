@@ -25,6 +25,9 @@
 #include "game/app/register_all.h"
 #include "game/core/number_format.h"
 #include "game/core/save_format.h"
+#include "game/services/ads/ad_network.h"
+#include "game/services/ads/ads.h"
+#include "game/services/ads/terms_service_dialog.h"
 
 namespace game {
 
@@ -68,6 +71,9 @@ bool GameApp::Start() {
   std::unique_ptr<engine::Device> device = options_.makeDevice ? options_.makeDevice() : nullptr;
   if (!device) device = engine::MakePlatformDevice(options_.saveDir);
   device_ = world.SetService(std::move(device));
+  if (options_.offline) device_->SetNetworkReachableOverride(false);
+  if (!options_.askTerms) world.SetService(std::make_unique<TermsAcceptedForRun>());
+  if (options_.makeAdNetwork) Ads::Of(world).SetNetworkFactory(options_.makeAdNetwork);
   // Amounts are written the way the player's locale writes numbers, from the first label on.
   const engine::NumberMarks marks = device_->NumberSeparators();
   SetNumberFormat({.groupSeparator = marks.group, .decimalSeparator = marks.decimal});

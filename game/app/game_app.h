@@ -28,6 +28,8 @@ class ComponentRegistry;
 
 namespace game {
 
+class AdNetwork;
+
 struct GameAppOptions {
   std::filesystem::path saveDir;     // folder of the save store; empty: keep it in memory
   std::filesystem::path contentDir;  // empty: ISLAND_CONTENT_DIR from the environment, else the build's
@@ -39,6 +41,12 @@ struct GameAppOptions {
   // scripted ones (the world is given so an HTTP script can run on its clock).
   std::function<std::unique_ptr<engine::Device>()> makeDevice;
   std::function<std::unique_ptr<engine::HttpClient>(engine::World&)> makeHttpClient;
+  bool offline = false;              // the device reports no reachability (ads wait, no uploads)
+  // Show the terms popup on a first start (the window). Headless runs and tests count the
+  // terms as accepted for the run (nothing is saved), so their start goes straight on.
+  bool askTerms = false;
+  // The ad network behind the ads facade; empty (or giving null): the house network.
+  std::function<std::unique_ptr<AdNetwork>(engine::World&)> makeAdNetwork;
 };
 
 class GameApp {

@@ -318,6 +318,8 @@ void GameController::OnFrame() {
 void GameController::CheckInternet(double time) {
   if (time < _nextInternetCheck) return;
   _nextInternetCheck = time + 1.0;
+  // An interstitial finishes loading seconds after the network came up: look again.
+  RefreshInterstitialLoaded();
   const engine::Device* device = GetWorld().FindService<engine::Device>();
   if (!device) return;
   const bool reachable = device->IsNetworkReachable();
@@ -378,7 +380,11 @@ void GameController::OnAdSuccesed(bool useEvent) {
   engine::Log::Info("Rewarded Ad: Success");
 }
 
-void GameController::OnAdCancel() { engine::Log::Info("Rewarded Ad: Closed"); }
+void GameController::OnAdCancel() {
+  // A show that failed or never came up ends here too: timed interstitials go on.
+  isAdWatching = false;
+  engine::Log::Info("Rewarded Ad: Closed");
+}
 
 // ---- taps ----------------------------------------------------------------------------------
 

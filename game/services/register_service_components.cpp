@@ -3,6 +3,9 @@
 #include "game/services/register_service_components.h"
 
 #include "engine/scene/component_registry.h"
+#include "game/services/ads/register_ads_components.h"
+#include "game/services/haptics/register_haptics_components.h"
+#include "game/services/links/register_links_components.h"
 #include "game/services/localization/localization_handler.h"
 #include "game/services/localization/localized_rich_text.h"
 
@@ -11,6 +14,9 @@ namespace game {
 void RegisterServiceComponents(engine::ComponentRegistry& registry) {
   registry.Register<LocalizationHandler>("LocalizationHandler");
   registry.Register<LocalizedRichText>("LocalizedRichText");
+  RegisterAdsComponents(registry);
+  RegisterHapticsComponents(registry);
+  RegisterLinksComponents(registry);
 }
 
 }  // namespace game
