@@ -21,9 +21,9 @@
 namespace island {
 namespace {
 
-// Until the game's interface exists, the window opens on the test scene; "--scene startup"
-// runs the game's own start chain into the player's location.
-constexpr const char* kDefaultScene = "render_test";
+// The window opens on the game's own start chain (start-up screen, then the player's
+// location); "--scene render_test" opens the engine's test scene instead.
+constexpr const char* kDefaultScene = "startup";
 
 // A display to show a window on; without one the window is made offscreen.
 bool HasDisplay() {

@@ -13,7 +13,7 @@ const char* IslandUsage() {
          "  --screenshot FILE  write frame N (--frames, default 1) as PNG, then exit\n"
          "  --frames N         stop after N frames\n"
          "  --headless         draw offscreen, show no window (needs no display)\n"
-         "  --scene NAME       start in this scene of the build list (default: render_test; the game: startup)\n";
+         "  --scene NAME       start in this scene of the build list (default: startup, the game; the engine test scene: render_test)\n";
 }
 
 std::optional<IslandOptions> ParseIslandOptions(const std::vector<std::string>& args,

@@ -9,16 +9,44 @@
 #include "engine/object/world.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/scene/fields.h"
+#include "engine/platform/device.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/ui/label.h"
+#include "game/core/game_texts.h"
 #include "game/core/game_controller.h"
 #include "game/core/player_data.h"
+#include "game/features/locations/loading_controller.h"
 #include "game/services/localization/localization_handler.h"
+#include "game/services/localization/localization_manager.h"
 
 namespace game {
 
 void AuntificationController::Load(engine::Fields& f) {
   for (engine::Fields& record : f.Records("_sceneInfos")) _sceneInfos.push_back(LoadSceneInfo(record));
   _initOnStart = f.Bool("_initOnStart", _initOnStart);
+  f.Ref("_currentVersionText", _currentVersionText);
+  f.Ref("_loadingController", _loadingController);
+}
+
+std::string AuntificationController::VersionText() const {
+  return LocalizationManager::Of(GetWorld()).Localize(GameTexts::SettingsVersion, engine::Device::AppVersion());
+}
+
+void AuntificationController::ShowVersion() {
+  engine::SceneObject* object = _currentVersionText.Get();
+  if (!object) return;
+  if (auto* label = object->GetComponent<engine::Label>()) label->SetText(VersionText());
+}
+
+void AuntificationController::OnCreate() {
+  ShowVersion();
+  LocalizationManager::Of(GetWorld()).LocalizationChanged.Subscribe(Lifetime(), [this] { ShowVersion(); });
+}
+
+LoadingController* AuntificationController::Loading() {
+  if (LoadingController* loading = _loadingController.Get()) return loading;
+  _loadingController = engine::HandleTo(LoadingController::Instance());
+  return _loadingController.Get();
 }
 
 void AuntificationController::OnStart() {
@@ -53,6 +81,7 @@ std::string AuntificationController::ChooseSceneName(const std::vector<SceneInfo
 
 engine::Routine AuntificationController::StartupRoutine() {
   co_await engine::Seconds(kFirstWait);
+  if (LoadingController* loading = Loading()) loading->UpdateProgressFake(static_cast<float>(kLoadingTime));
   co_await engine::Seconds(kLoadingTime);
   // The location's labels read their texts in their first frame: not before the tables are in.
   if (!TextsReady()) co_await engine::Until([this] { return TextsReady(); });
@@ -89,7 +118,11 @@ engine::Routine AuntificationController::StartupRoutine() {
     name = first->sceneName;
   }
   // This object belongs to the scene being replaced, so the load runs over the next frames.
-  scenes->LoadSceneAsync(name);
+  _loadRequested = true;
+  if (LoadingController* loading = Loading())
+    loading->AsyncLoad(name);
+  else
+    scenes->LoadSceneAsync(name);
 }
 
 const SceneInfo* AuntificationController::FirstBuiltLocation(const std::vector<SceneInfo>& infos,

@@ -5,13 +5,19 @@
 //           LocalizationHandler of the world is ready  ->  read "CurrentLevel"  ->  load the
 //           scene of the location with that index; when no location has it, or its scene is
 //           not in the build list, the first location whose scene is (logged, and
-//           "CurrentLevel" is rewritten to it)
+//           "CurrentLevel" is rewritten to it); the load runs through the loading screen
+//           (LoadingController), so its bar keeps moving until the location is there
+//
+// At creation the version label shows "Settings.Version" with the application's version,
+// and is written again on every language change.
 //
 // Init is called by the ad-start step of the terms dialog. A start-up scene without that
 // dialog (headless runs) sets "_initOnStart" and the chain starts by itself.
 //
 // Authored fields: "_sceneInfos" (location records with the SceneInfo field names; when left
-// out, the wallet's location list is used), "_initOnStart" (default false).
+// out, the wallet's location list is used), "_initOnStart" (default false),
+// "_currentVersionText" (object with a Label), "_loadingController" (found in the world when
+// not authored; without one the scene loads plainly).
 // Saved key read: "CurrentLevel" (integer, default 1).
 #pragma once
 
@@ -20,13 +26,17 @@
 #include <vector>
 
 #include "engine/object/component.h"
+#include "engine/object/handle.h"
 #include "game/core/scene_info.h"
 
 namespace engine {
 class SceneManager;
+class SceneObject;
 }
 
 namespace game {
+
+class LoadingController;
 
 class AuntificationController : public engine::Component {
  public:
@@ -35,6 +45,8 @@ class AuntificationController : public engine::Component {
 
   std::vector<SceneInfo> _sceneInfos;  // the locations, in authored order
   bool _initOnStart = false;           // no terms dialog in this scene: start at once
+  engine::Handle<engine::SceneObject> _currentVersionText;
+  engine::Handle<LoadingController> _loadingController;
 
   // Starts the start-up routine (once; later calls are ignored while it runs).
   void Init();
@@ -45,9 +57,15 @@ class AuntificationController : public engine::Component {
   // The first location whose scene is in the build list; null when there is none.
   static const SceneInfo* FirstBuiltLocation(const std::vector<SceneInfo>& infos, const engine::SceneManager& scenes);
 
+  // The version label's text in the current language.
+  std::string VersionText() const;
+  // The routine has asked for the location's scene.
+  bool LoadRequested() const { return _loadRequested; }
+
   void Load(engine::Fields& fields) override;
 
  protected:
+  void OnCreate() override;
   void OnStart() override;
 
  private:
@@ -56,7 +74,11 @@ class AuntificationController : public engine::Component {
   // Every LocalizationHandler of the world has read the texts and applied the language.
   bool TextsReady() const;
 
+  void ShowVersion();
+  LoadingController* Loading();
+
   engine::RoutineHandle _routine;
+  bool _loadRequested = false;
 };
 
 }  // namespace game

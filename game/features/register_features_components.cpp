@@ -3,9 +3,12 @@
 #include "game/features/register_features_components.h"
 
 #include "engine/scene/component_registry.h"
+#include "game/features/locations/register_locations_components.h"
 
 namespace game {
 
-void RegisterFeaturesComponents(engine::ComponentRegistry& registry) { (void)registry; }
+void RegisterFeaturesComponents(engine::ComponentRegistry& registry) {
+  RegisterLocationsComponents(registry);
+}
 
 }  // namespace game

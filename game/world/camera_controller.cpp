@@ -1,0 +1,108 @@
+// camera_controller.cpp - the focus flights.
+#include "game/world/camera_controller.h"
+
+#include "engine/camera/camera.h"
+#include "engine/camera/touch_camera.h"
+#include "engine/object/scene_object.h"
+#include "engine/object/single_instance.h"
+#include "engine/object/world.h"
+#include "engine/scene/fields.h"
+#include "engine/tween/tween_manager.h"
+#include "game/world/camera_mode_switch.h"
+
+namespace game {
+
+CameraController* CameraController::Instance() {
+  static engine::SingleInstance<CameraController> instance;
+  return instance.Get();
+}
+
+void CameraController::Load(engine::Fields& f) {
+  f.Ref("touchCamera", touchCamera);
+  f.Ref("modeSwitch", modeSwitch);
+  isEnable = f.Bool("isEnable", isEnable);
+}
+
+void CameraController::OnStart() {
+  if (!touchCamera) touchCamera = engine::HandleTo(GetWorld().FindFirst<engine::TouchCamera>(true));
+  if (!modeSwitch) modeSwitch = engine::HandleTo(GetWorld().FindFirst<CameraModeSwitch>(true));
+  if (engine::SceneObject* camera = CameraObject()) {
+    _startPosition = camera->Position();
+    _startRotation = camera->EulerAngles();
+    _camera = engine::HandleTo(camera->GetComponent<engine::Camera>());
+  }
+}
+
+engine::SceneObject* CameraController::CameraObject() {
+  engine::TouchCamera* touch = touchCamera.Get();
+  return touch ? &touch->Object() : nullptr;
+}
+
+bool CameraController::FocusAllowed() {
+  if (!isEnable) return false;
+  const CameraModeSwitch* modes = modeSwitch.Get();
+  return !modes || modes->CameraModeState() == 0;
+}
+
+bool CameraController::IsFlying() const { return GetWorld().GetScheduler().IsRunning(_focusRoutine); }
+
+void CameraController::PauseTouchCamera(bool paused) {
+  if (engine::TouchCamera* touch = touchCamera.Get()) {
+    if (paused) touch->CancelFlight();
+    touch->SetEnabled(!paused);
+  }
+}
+
+void CameraController::KillTweens() {
+  engine::TweenManager& tweens = engine::TweenManager::Of(GetWorld());
+  if (engine::SceneObject* camera = CameraObject()) tweens.KillTarget(static_cast<const void*>(camera));
+  if (engine::Camera* camera = _camera.Get()) tweens.KillTarget(camera);
+}
+
+void CameraController::SetTarget(glm::vec3 targetPosition, bool needZoom) {
+  if (!FocusAllowed() || !CameraObject()) return;
+  GetWorld().GetScheduler().Stop(_focusRoutine);
+  KillTweens();
+  _focusRoutine = StartRoutine(needZoom ? ZoomRoutine(targetPosition) : SimpleRoutine(targetPosition));
+}
+
+engine::Routine CameraController::ZoomRoutine(glm::vec3 targetPosition) {
+  if (!FocusAllowed()) co_return;
+  co_await engine::Seconds(kZoomDelay);
+  engine::SceneObject* camera = CameraObject();
+  if (!camera) co_return;
+  engine::TweenManager& tweens = engine::TweenManager::Of(GetWorld());
+  PauseTouchCamera(true);
+  if (engine::Camera* view = _camera.Get())
+    tweens.Float(view, [view] { return view->fieldOfView; }, [view](float v) { view->fieldOfView = v; },
+                 kZoomFieldOfView, kMoveTime);
+  tweens.Move(camera, targetPosition, kMoveTime);
+  tweens.Rotate(camera, _startRotation, kMoveTime);
+  co_await engine::Seconds(kZoomHold);
+  tweens.Move(camera, {targetPosition.x, _startPosition.y, _startPosition.z}, kMoveTime);
+  co_await engine::Seconds(kMoveTime);
+  PauseTouchCamera(false);
+}
+
+engine::Routine CameraController::SimpleRoutine(glm::vec3 targetPosition) {
+  const engine::Camera* view = _camera.Get();
+  if (!FocusAllowed() || (view && view->fieldOfView <= kZoomedInLimit)) co_return;
+  engine::SceneObject* camera = CameraObject();
+  if (!camera) co_return;
+  engine::TweenManager& tweens = engine::TweenManager::Of(GetWorld());
+  PauseTouchCamera(true);
+  tweens.Move(camera, {targetPosition.x, _startPosition.y, targetPosition.z}, kMoveTime);
+  tweens.Rotate(camera, _startRotation, kMoveTime);
+  co_await engine::Seconds(kMoveTime);
+  PauseTouchCamera(false);
+}
+
+void CameraController::SetCamOnTarget(const engine::SceneObject& target) {
+  engine::SceneObject* camera = CameraObject();
+  if (!camera) return;
+  engine::TweenManager& tweens = engine::TweenManager::Of(GetWorld());
+  tweens.Move(camera, target.Position(), kMoveTime);
+  tweens.Rotate(camera, target.EulerAngles(), kMoveTime);
+}
+
+}  // namespace game

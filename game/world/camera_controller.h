@@ -1,0 +1,76 @@
+// camera_controller.h - flies the main camera to a point of interest (a group that levels up,
+// a chest) and back, with the touch camera paused meanwhile.
+//
+//   CameraController::Instance()->SetTarget(group->Position() + offset, /*needZoom=*/true);
+//
+// Zoom flight: after 0.2 s the touch camera is switched off, the view narrows to 40 degrees
+// while the camera moves to the point and turns to its start rotation (1 s each); 2 s later it
+// moves back to its start height and distance, keeping the point's x (1 s), and then the touch
+// camera is on again. Simple flight (no zoom; skipped when zoomed in to 15 degrees or less):
+// the camera slides over the point at its start height (1 s), then the touch camera is on.
+// A new SetTarget stops the running flight and starts its own. Requests are ignored while
+// isEnable is false or the location is in the free-camera mode.
+//
+// Authored fields: "touchCamera" (found in the scene when not authored), "isEnable"
+// (default true), "modeSwitch" (the CameraModeSwitch; found when not authored).
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "engine/object/component.h"
+#include "engine/object/handle.h"
+#include "game/core/feature_operations.h"
+
+namespace engine {
+class Camera;
+class SceneObject;
+class TouchCamera;
+}  // namespace engine
+
+namespace game {
+
+class CameraModeSwitch;
+
+class CameraController : public engine::Component, public CameraFocus {
+ public:
+  static constexpr double kZoomDelay = 0.2;     // seconds before a zoom flight moves
+  static constexpr float kMoveTime = 1.0f;      // seconds of each move and turn
+  static constexpr double kZoomHold = 2.0;      // seconds at the point before going back
+  static constexpr float kZoomFieldOfView = 40.0f;
+  static constexpr float kZoomedInLimit = 15.0f;  // at or under this a simple flight is skipped
+
+  bool isEnable = true;
+  engine::Handle<engine::TouchCamera> touchCamera;
+  engine::Handle<CameraModeSwitch> modeSwitch;
+
+  static CameraController* Instance();
+
+  void SetTarget(glm::vec3 targetPosition, bool needZoom) override;
+  // Moves and turns the camera to the target's pose in 1 s (the developer panel's jumps).
+  void SetCamOnTarget(const engine::SceneObject& target);
+
+  // Focus moves are allowed now (isEnable, and not in the free-camera mode).
+  bool FocusAllowed();
+  bool IsFlying() const;
+  glm::vec3 StartPosition() const { return _startPosition; }
+  glm::vec3 StartRotation() const { return _startRotation; }
+
+  void Load(engine::Fields& fields) override;
+
+ protected:
+  void OnStart() override;
+
+ private:
+  engine::Routine ZoomRoutine(glm::vec3 targetPosition);
+  engine::Routine SimpleRoutine(glm::vec3 targetPosition);
+  engine::SceneObject* CameraObject();
+  void PauseTouchCamera(bool paused);
+  void KillTweens();
+
+  engine::Handle<engine::Camera> _camera;
+  glm::vec3 _startPosition{0.0f};
+  glm::vec3 _startRotation{0.0f};  // Euler degrees
+  engine::RoutineHandle _focusRoutine;
+};
+
+}  // namespace game
