@@ -30,8 +30,8 @@
 //   travel     every kTravelInterval, opens "LocationsButton" and presses the travel button
 //              "LocationItem<i>/stateButtons/1" of a later location when it is open, else
 //              closes the window again
-// Counters: "rowPresses", "tabSwitches", "botFastHolds", "botAdsWatched", "botTravels",
-// "botHouseAdsClosed".
+// Counters: "tabSwitches", "botFastHolds", "botAdsWatched", "botTravels", "botHouseAdsClosed"
+// (the rows count their own "rowPresses").
 // When the location has no tap button (a build without the HUD) it falls back to the economy
 // player of old: RewardedClick 5 times a second, the fast offer bought the way a held button
 // buys it, and the cheapest open Island row when there is no fast offer. It spends nothing on
@@ -327,7 +327,7 @@ class Bot : public engine::Component {
     pendingRow_ = RowKey(tab, id);
     incomeBeforePress_ = game.playerCoinsPerSeccond();
     purchasesBeforePress_ = game.PurchaseCount();
-    if (ui.Click(row + "/_buyButton")) game::EventCounters::Of(GetWorld()).Add("rowPresses");
+    ui.Click(row + "/_buyButton");  // the row counts its own presses ("rowPresses")
   }
 
   // Wheels the list until the row lies inside it; true when it does already.

@@ -1,5 +1,6 @@
 #include "apps/island-sim/ui_dump.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string_view>
 #include <unordered_map>
@@ -53,6 +54,11 @@ NameCounts CountActiveNames(const engine::World& world) {
   return counts;
 }
 
+// Numbered objects ("_upgradesNavigationButtons/0", "stateButtons/1") read as their list's.
+bool IsNumber(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // The shortest tail of the object's path that starts at a name of its own and that the
 // lookups resolve to the object; else the shortest that resolves at all; else the full path.
 std::string LookupPath(const engine::UiSystem& ui, const NameCounts& names, engine::SceneObject& object) {
@@ -61,7 +67,7 @@ std::string LookupPath(const engine::UiSystem& ui, const NameCounts& names, engi
   for (engine::SceneObject* head = &object;; head = head->Parent()) {
     if (ui.FindUiObject(tail) == &object) {
       const auto found = names.find(head->Name());
-      if (found != names.end() && found->second == 1) return tail;
+      if (found != names.end() && found->second == 1 && !IsNumber(head->Name())) return tail;
       if (resolving.empty()) resolving = tail;
     }
     if (!head->Parent()) return resolving.empty() ? tail : resolving;

@@ -14,7 +14,8 @@
 //   path          the shortest tail of the object's path that UiSystem lookups (and --script)
 //                 find this very object by and whose first name no other active object has:
 //                 its own name when that is unique, else with as many parents in front as it
-//                 takes ("Row2_3/_buyButton"). When no parent's name is unique either, the
+//                 takes ("Row2_3/_buyButton"); a number never stands alone: it keeps its list
+//                 in front ("_upgradesNavigationButtons/0"). When no parent's name is unique either, the
 //                 shortest tail that still finds it; the full path when none does (lookups
 //                 then find the first of the namesakes)
 //   text          a label's visible text (markup removed); a control's first label below it
