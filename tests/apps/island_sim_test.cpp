@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -158,6 +159,37 @@ TEST_F(SimTest, UiDumpLinesNameTheControlsAndTheirPathsPressThemByScript) {
   const auto report = nlohmann::json::parse(run.out, nullptr, false);
   ASSERT_TRUE(report.is_object());
   EXPECT_EQ(report["scriptedPresses"], pressable.size());
+}
+
+TEST_F(SimTest, TheBotPlaysLocationOneThroughItsHudAndTheDumpNamesTheHud) {
+  const std::string dump = (dir_ / "ui.jsonl").string();
+  SimRun run = Sim({"--bot", "--seconds", "120", "--fps", "30", "--save-dir", (dir_ / "save").string(),
+                    "--ui-dump", dump, "--report", "-"});
+  ASSERT_EQ(run.exitCode, 0);
+  const auto report = nlohmann::json::parse(run.out, nullptr, false);
+  ASSERT_TRUE(report.is_object()) << run.out;
+  const nlohmann::json& events = report["events"];
+  EXPECT_GT(events.value("botFastHolds", 0), 0) << events.dump();
+  EXPECT_GT(events.value("rowPresses", 0) + events.value("fastUpgrades", 0), 0) << events.dump();
+  EXPECT_EQ(report["purchases"], events.value("purchases", 0));
+
+  std::map<std::string, nlohmann::json> controls;
+  std::istringstream lines(ReadFile(dump));
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto control = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_TRUE(control.is_object()) << line;
+    controls[control["path"]] = control;
+  }
+  for (const char* path : {"clikerIcon", "_fastUpgradeButton", "_upgradesNavigationButtons/0", "LocationsButton",
+                           "Row0_0/_buyButton"}) {
+    ASSERT_TRUE(controls.count(path)) << path;
+    EXPECT_EQ(controls[path]["kind"], "button") << path;
+    EXPECT_EQ(controls[path]["visible"], true) << path;
+  }
+  ASSERT_TRUE(controls.count("coinsCount"));
+  EXPECT_EQ(controls["coinsCount"]["kind"], "label");
+  EXPECT_FALSE(controls["coinsCount"]["text"].get<std::string>().empty());
 }
 
 TEST_F(SimTest, ScriptHoldsAreReadAndBadHoldsAreSkippedWithTheirLine) {
