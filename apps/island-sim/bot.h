@@ -6,20 +6,48 @@
 //   for (...) app.Frame(1.0 / 60);
 //   sim::AddEconomyReport(report, app.World(), bot);
 //
-// The bot plays like a patient thumb: it taps the coin button 5 times a second (the game
-// controller's RewardedClick) and, whenever the fast-upgrade offer is affordable, buys it the
-// way a held fast-upgrade button does (UpdateItem with the offer's kind, then a new check),
-// at most once a frame. When there is no fast offer at all it buys the cheapest affordable
-// open row of the Island tab instead (level parts and island lines, which the fast offer never
-// shows), at most once per tap. It spends nothing on diamonds.
+// The bot plays THROUGH THE INTERFACE, like a patient thumb: it only presses and holds
+// controls by path (UiSystem), and reads the economy and the tree to choose, the way a
+// player reads the screen. In that order, each frame:
+//   terms      on a first start, ticks the toggles "Toggle0", "Toggle1", ... below
+//              "TermsPopup" and presses its "AcceptButton"
+//   house ad   while "HouseAd" is up it waits for the ad to run to its end ("Countdown"
+//              shows no more seconds), then presses "HouseAd/CloseButton"; nothing else is
+//              pressed meanwhile
+//   tap        presses "clikerIcon" 5 times a second
+//   choice     every kRowInterval, the affordable open row with the shortest payback (price
+//              over the income a level adds: what the income counter rose by when it was
+//              last bought, else as the row shows it) across the tabs, the fast offer's row
+//              standing for the fast button
+//   fast       when the offer is that best buy, holds "_fastUpgradeButton" while the offer
+//              stays affordable, and lifts the finger when not
+//   rows       else presses "_upgradesNavigationButtons/<t>" when the row's tab isn't shown,
+//              wheels the list "_scrollRect" until the row is in view, and presses
+//              "Row<t>_<id>/_buyButton"
+//   big rows   presses the interactable "BigRow<k>/buyButton" and "autoCollectButton"
+//   ads        every kAdInterval, presses a shown, interactable button that carries the
+//              "video" icon (a rewarded video on offer)
+//   travel     every kTravelInterval, opens "LocationsButton" and presses the travel button
+//              "LocationItem<i>/stateButtons/1" of a later location when it is open, else
+//              closes the window again
+// Counters: "tabSwitches", "botFastHolds", "botAdsWatched", "botTravels", "botHouseAdsClosed"
+// (the rows count their own "rowPresses").
+// When the location has no tap button (a build without the HUD) it falls back to the economy
+// player of old: RewardedClick 5 times a second, the fast offer bought the way a held button
+// buys it, and the cheapest open Island row when there is no fast offer. It spends nothing on
+// diamonds.
 //
 // Everything here is inline so that tests and benchmarks can run the very same player.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/camera/camera.h"
@@ -27,6 +55,14 @@
 #include "engine/render/mesh_library.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/ui_system.h"
+#include "engine/ui/ui_transform.h"
+#include "game/core/event_counters.h"
 #include "game/app/game_app.h"
 #include "game/core/game_controller.h"
 #include "game/core/group_controller.h"
@@ -38,45 +74,342 @@ namespace sim {
 
 class Bot : public engine::Component {
  public:
-  static constexpr double kTapInterval = 0.2;     // 5 taps a second
-  static constexpr double kFirstOfferWait = 1.0;  // a new location shows its first offer by then
+  static constexpr double kLookInterval = 0.05;    // a look at the screen 20 times a second at most
+  static constexpr double kTapInterval = 0.2;      // 5 taps a second
+  static constexpr double kFirstOfferWait = 1.0;   // a new location shows its first offer by then
+  static constexpr double kRowInterval = 0.25;     // a look at the rows, a press at most
+  static constexpr double kBigRowInterval = 1.0;
+  static constexpr double kAdInterval = 20.0;      // between looks for a rewarded video
+  static constexpr double kTravelInterval = 60.0;  // between looks at the locations window
+  static constexpr double kTermsInterval = 0.5;
+  static constexpr int kTabs = 5;                  // the upgrade tabs: Island .. Buildings
+  static constexpr int kHoldPointer = 1;           // the finger on the fast button (taps use the mouse)
 
-  // Levels bought by the bot in this run.
+  // Levels bought in this run.
   int64_t Purchases() const { return purchases_; }
+  // Whether the last frame played through the interface (false: the economy fallback).
+  bool ThroughInterface() const { return throughInterface_; }
 
  protected:
   void OnFrame() override {
+    engine::World& world = GetWorld();
+    engine::UiSystem& ui = engine::UiSystem::Get(world);
+    const double time = world.GetClock().Time();
+    if (time < nextLook_) return;
+    nextLook_ = time + kLookInterval;
+    if (AcceptTerms(ui, time)) return;
+    if (WatchHouseAd(ui)) return;
     game::GameController* game = game::GameController::Instance();
     if (!game || !game->IsActiveAndEnabled()) return;
-    const double time = GetWorld().GetClock().Time();
     if (controller_.Get() != game) {
-      // A new location: start tapping now, look at the island list once its offer is up.
+      // A new location: start tapping now, look at the rows once its first offer is up.
       controller_ = game->HandleAs<game::GameController>();
       locationStart_ = time;
       nextTap_ = time;
+      nextRow_ = time + kFirstOfferWait;
+      nextBigRow_ = time + kFirstOfferWait;
+      nextAd_ = time + kAdInterval;
+      nextTravel_ = time + kTravelInterval;
+      seenPurchases_ = game->PurchaseCount();
+      holding_ = false;
+      wantFast_ = false;
+      pendingRow_ = -1;
+      learnedGain_.clear();
     }
-    bool tapped = false;
-    if (time >= nextTap_) {
-      game->RewardedClick();
-      nextTap_ += kTapInterval;
-      if (nextTap_ < time) nextTap_ = time + kTapInterval;  // a long frame doesn't queue taps
-      tapped = true;
+    throughInterface_ = ui.FindUiObject("clikerIcon") != nullptr;
+    if (throughInterface_) {
+      PlayThroughInterface(*game, ui, time);
+    } else {
+      PlayEconomy(*game, time);
     }
-    if (!game->canUpdate) return;
-    const game::FastUpdateOffer& offer = game->CurrentFastOffer();
-    if (offer.available) {
-      if (offer.price <= game->playerCoins()) {
-        const int32_t before = game->PurchaseCount();
-        game->UpdateItem(static_cast<int32_t>(offer.info.levelItemType));
-        game->CheckAvailbleFastUpdate();
-        purchases_ += game->PurchaseCount() - before;
-      }
-      return;
-    }
-    if (tapped && time - locationStart_ >= kFirstOfferWait) BuyFromIslandList(*game);
+    const int32_t count = game->PurchaseCount();
+    if (count > seenPurchases_) purchases_ += count - seenPurchases_;
+    seenPurchases_ = count;
   }
 
  private:
+  // ---- start-up and ads --------------------------------------------------------------
+
+  // True while the terms are up (nothing else is pressed then). The toggles and the button
+  // may sit anywhere below the popup.
+  bool AcceptTerms(engine::UiSystem& ui, double time) {
+    engine::SceneObject* popup = ui.FindUiObject("TermsPopup");
+    if (!popup) return false;
+    if (time < nextTerms_) return true;
+    nextTerms_ = time + kTermsInterval;
+    for (int i = 0;; ++i) {
+      engine::SceneObject* object = FindBelow(*popup, "Toggle" + std::to_string(i));
+      if (!object) break;
+      const engine::Toggle* toggle = object->GetComponent<engine::Toggle>();
+      if (!toggle || !toggle->IsOn()) ui.Click(PathOf(ui, *object));
+    }
+    if (engine::SceneObject* accept = FindBelow(*popup, "AcceptButton")) ui.Click(PathOf(ui, *accept));
+    return true;
+  }
+
+  // The first active object of that name below `root`, depth first.
+  static engine::SceneObject* FindBelow(engine::SceneObject& root, const std::string& name) {
+    for (engine::SceneObject* child : root.Children()) {
+      if (!child->ActiveInHierarchy()) continue;
+      if (child->Name() == name) return child;
+      if (engine::SceneObject* found = FindBelow(*child, name)) return found;
+    }
+    return nullptr;
+  }
+
+  // True while a house ad covers the screen. The bot lets it run to its end - while the
+  // "Countdown" still shows a number of seconds - then presses the close button (shown once
+  // closing is allowed), so a rewarded video is watched through.
+  bool WatchHouseAd(engine::UiSystem& ui) {
+    if (!ui.FindUiObject("HouseAd")) return false;
+    ReleaseFastButton(ui);
+    if (ui.IsVisible("HouseAd/Countdown")) {
+      const std::string countdown = ui.TextOf("HouseAd/Countdown");
+      if (std::any_of(countdown.begin(), countdown.end(), [](char c) { return c >= '1' && c <= '9'; })) return true;
+    }
+    const engine::Button* close = ui.FindControl<engine::Button>("HouseAd/CloseButton");
+    if (close && close->IsInteractable() && ui.IsVisible("HouseAd/CloseButton") && ui.Click("HouseAd/CloseButton"))
+      game::EventCounters::Of(GetWorld()).Add("botHouseAdsClosed");
+    return true;
+  }
+
+  // A shown, interactable button with the "video" icon on it or below it: a reward offered
+  // for a video.
+  bool WatchRewardedAd(engine::UiSystem& ui) {
+    std::vector<engine::Image*> images;
+    GetWorld().FindAll(images);
+    for (engine::Image* image : images) {
+      if (image->SpriteName() != "video") continue;
+      engine::Button* button = image->Object().GetComponentInParent<engine::Button>();
+      if (!button || !button->IsInteractable()) continue;
+      const engine::UiTransform* transform = engine::UiTransform::Find(button->Object());
+      if (!transform || !transform->IsVisible()) continue;
+      const std::string path = PathOf(ui, button->Object());
+      if (ui.Click(path)) {
+        game::EventCounters::Of(GetWorld()).Add("botAdsWatched");
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // ---- the location, through the interface --------------------------------------------
+
+  void PlayThroughInterface(game::GameController& game, engine::UiSystem& ui, double time) {
+    if (time >= nextTap_) {
+      ui.Click("clikerIcon");
+      nextTap_ += kTapInterval;
+      if (nextTap_ < time) nextTap_ = time + kTapInterval;  // a long frame doesn't queue taps
+    }
+    if (travelling_) {
+      Travel(game, ui);
+      return;
+    }
+    if (time >= nextRow_) {
+      nextRow_ = time + kRowInterval;
+      Choose(game, ui);
+    }
+    HoldFastButton(game, ui);
+    if (holding_) return;  // the held button buys; the rest waits for the thumb
+    if (time >= nextBigRow_) {
+      nextBigRow_ = time + kBigRowInterval;
+      PressBigRows(ui);
+    }
+    if (time >= nextAd_) {
+      nextAd_ = time + kAdInterval;
+      WatchRewardedAd(ui);
+    }
+    if (time >= nextTravel_) {
+      nextTravel_ = time + kTravelInterval;
+      if (ui.FindUiObject("LocationsButton") && ui.Click("LocationsButton")) travelling_ = true;
+    }
+  }
+
+  void HoldFastButton(game::GameController& game, engine::UiSystem& ui) {
+    const game::FastUpdateOffer& offer = game.CurrentFastOffer();
+    const engine::Button* button = ui.FindControl<engine::Button>("_fastUpgradeButton");
+    const bool affordable = wantFast_ && game.canUpdate && offer.available &&
+                            offer.price <= game.playerCoins() && button && button->IsInteractable();
+    if (affordable && !holding_) {
+      holding_ = ui.Press("_fastUpgradeButton", kHoldPointer);
+      if (holding_) {
+        game::EventCounters::Of(GetWorld()).Add("botFastHolds");
+      } else {
+        ui.Release("_fastUpgradeButton", kHoldPointer);  // the finger landed on something else
+      }
+    } else if (!affordable) {
+      ReleaseFastButton(ui);
+    }
+  }
+
+  void ReleaseFastButton(engine::UiSystem& ui) {
+    if (!holding_) return;
+    ui.Release("_fastUpgradeButton", kHoldPointer);
+    holding_ = false;
+  }
+
+  static int RowKey(int tab, int32_t id) { return tab * 10000 + id; }
+
+  // Coins a second a level of the row adds. What the income counter rose by when the row
+  // was last bought, once seen; before that as a player reads it off the row: the income now
+  // over the levels bought (the first level's income on a row not bought yet). Hand-collected
+  // income counts half: the bot collects no production bars by hand.
+  double GainOf(int tab, const game::UpgradeItemValues& row) const {
+    const auto learned = learnedGain_.find(RowKey(tab, row.id));
+    if (learned != learnedGain_.end()) return learned->second;
+    double income = row.coinsPerSecond;
+    if (row.coinsProductionTime > 0.0f) income = 0.5 * income / row.coinsProductionTime;
+    return row.currentlevel > 0 ? income / row.currentlevel : income;
+  }
+
+  // What the last row press added to the income counter, kept for that row.
+  void LearnFromLastPress(game::GameController& game) {
+    if (pendingRow_ < 0) return;
+    const double gain = game.playerCoinsPerSeccond() - incomeBeforePress_;
+    if (game.PurchaseCount() == purchasesBeforePress_ + 1 && gain > 0.0) learnedGain_[pendingRow_] = gain;
+    pendingRow_ = -1;
+  }
+
+  // The affordable open row with the shortest payback, over every tab; the fast offer's own
+  // row stands for the fast button. Holds the fast button when that is the best buy, else
+  // releases it and presses the row.
+  void Choose(game::GameController& game, engine::UiSystem& ui) {
+    LearnFromLastPress(game);
+    wantFast_ = false;
+    if (!game.canUpdate) return;
+    const double coins = game.playerCoins();
+    const game::FastUpdateOffer& offer = game.CurrentFastOffer();
+    const bool fastAffordable = offer.available && offer.price <= coins;
+    // A row that adds no income (a level part opening new lines) pays back as if it added a
+    // twentieth of today's income.
+    const double floorGain = std::max(1e-9, 0.05 * game.playerCoinsPerSeccond());
+    int bestTab = -1, bestId = 0;
+    double bestPayback = 0.0;
+    bool bestIsFast = false;
+    for (int tab = 0; tab < kTabs; ++tab) {
+      rows_ = game.UpgradeListValues(static_cast<game::LevelItemType>(tab));
+      for (const game::UpgradeItemValues& row : rows_) {
+        const bool isFast = fastAffordable && IsOffered(offer, row);
+        if (!isFast && ((row.stateId != 1 && row.stateId != 2) || row.price > coins)) continue;
+        const double price = isFast ? offer.price : row.price;
+        const double payback = price / std::max(floorGain, GainOf(tab, row));
+        if (bestTab < 0 || payback < bestPayback) {
+          bestTab = tab;
+          bestId = row.id;
+          bestPayback = payback;
+          bestIsFast = isFast;
+        }
+      }
+    }
+    if (bestTab < 0 && fastAffordable) bestIsFast = true;  // an offer of no listed row
+    if (bestIsFast) {
+      wantFast_ = true;
+      return;
+    }
+    ReleaseFastButton(ui);
+    if (bestTab >= 0) PressRow(game, ui, bestTab, bestId);
+  }
+
+  static bool IsOffered(const game::FastUpdateOffer& offer, const game::UpgradeItemValues& row) {
+    if (offer.groupController.Get()) return offer.groupController.Get() == row.groupController.Get();
+    return offer.levelPartHandler.Get() && offer.levelPartHandler.Get() == row.levelPartHandler.Get();
+  }
+
+  void PressRow(game::GameController& game, engine::UiSystem& ui, int tab, int32_t id) {
+    const std::string row = fmt::format("Row{}_{}", tab, id);
+    if (!ui.FindUiObject(row)) {
+      // Not on the shown tab: switch to it, press the row next time.
+      const std::string tabButton = fmt::format("_upgradesNavigationButtons/{}", tab);
+      if (ui.Click(tabButton)) game::EventCounters::Of(GetWorld()).Add("tabSwitches");
+      return;
+    }
+    if (!ScrollIntoView(ui, row)) return;
+    pendingRow_ = RowKey(tab, id);
+    incomeBeforePress_ = game.playerCoinsPerSeccond();
+    purchasesBeforePress_ = game.PurchaseCount();
+    ui.Click(row + "/_buyButton");  // the row counts its own presses ("rowPresses")
+  }
+
+  // Wheels the list until the row lies inside it; true when it does already.
+  static bool ScrollIntoView(engine::UiSystem& ui, const std::string& row) {
+    engine::SceneObject* list = ui.FindUiObject("_scrollRect");
+    engine::SceneObject* object = ui.FindUiObject(row);
+    const engine::UiTransform* viewport = list ? engine::UiTransform::Find(*list) : nullptr;
+    const engine::UiTransform* item = object ? engine::UiTransform::Find(*object) : nullptr;
+    if (!viewport || !item) return true;  // no list to scroll: press where it is
+    ui.UpdateLayout();
+    const engine::UiRect view = viewport->ScreenRect();
+    const engine::UiRect rect = item->ScreenRect();
+    if (rect.y >= view.y - 1.0f && rect.y + rect.height <= view.y + view.height + 1.0f) return true;
+    const engine::ScrollView* scroll = list->GetComponent<engine::ScrollView>();
+    const engine::Canvas* canvas = viewport->RootCanvas();
+    const float notch = std::max(1.0f, (scroll ? scroll->WheelStep() : 100.0f) * (canvas ? canvas->Scale() : 1.0f));
+    // Screen y grows downwards; a notch away from the user moves the view up.
+    const float off = (rect.y + 0.5f * rect.height) - (view.y + 0.5f * view.height);
+    const float notches = std::clamp(std::round(off / notch), -20.0f, 20.0f);
+    ui.Wheel(view.Min() + 0.5f * view.Size(), notches == 0.0f ? (off > 0 ? -1.0f : 1.0f) : -notches);
+    return false;
+  }
+
+  void PressBigRows(engine::UiSystem& ui) {
+    for (int k = 0;; ++k) {
+      const std::string row = "BigRow" + std::to_string(k);
+      if (!ui.FindUiObject(row)) break;
+      for (const char* button : {"/buyButton", "/autoCollectButton"}) {
+        const std::string path = row + button;
+        const engine::Button* control = ui.FindControl<engine::Button>(path);
+        if (control && control->IsInteractable() && ui.IsVisible(path)) ui.Click(path);
+      }
+    }
+  }
+
+  // The locations window is open: travel to the latest open location after this one, or
+  // close the window again.
+  void Travel(game::GameController& game, engine::UiSystem& ui) {
+    travelling_ = false;
+    for (int i = 16; i > game.currentLevelIndex; --i) {
+      const std::string path = fmt::format("LocationItem{}/stateButtons/1", i);
+      const engine::Button* button = ui.FindControl<engine::Button>(path);
+      if (!button || !button->IsInteractable() || !ui.IsVisible(path)) continue;
+      if (ui.Click(path)) {
+        game::EventCounters::Of(GetWorld()).Add("botTravels");
+        return;
+      }
+    }
+    for (const char* close : {"LocationsWindow/CloseButton", "LocationsWindow/closeButton"})
+      if (ui.FindUiObject(close) && ui.Click(close)) return;
+  }
+
+  static std::string PathOf(const engine::UiSystem& ui, engine::SceneObject& object) {
+    std::string tail = object.Name();
+    for (engine::SceneObject* above = object.Parent();; above = above->Parent()) {
+      if (ui.FindUiObject(tail) == &object || !above) return tail;
+      tail = above->Name() + "/" + tail;
+    }
+  }
+
+  // ---- the location, straight through the economy (no interface) ------------------------
+
+  void PlayEconomy(game::GameController& game, double time) {
+    bool tapped = false;
+    if (time >= nextTap_) {
+      game.RewardedClick();
+      nextTap_ += kTapInterval;
+      if (nextTap_ < time) nextTap_ = time + kTapInterval;
+      tapped = true;
+    }
+    if (!game.canUpdate) return;
+    const game::FastUpdateOffer& offer = game.CurrentFastOffer();
+    if (offer.available) {
+      if (offer.price <= game.playerCoins()) {
+        game.UpdateItem(static_cast<int32_t>(offer.info.levelItemType));
+        game.CheckAvailbleFastUpdate();
+      }
+      return;
+    }
+    if (tapped && time - locationStart_ >= kFirstOfferWait) BuyFromIslandList(game);
+  }
+
   void BuyFromIslandList(game::GameController& game) {
     const double coins = game.playerCoins();
     const game::UpgradeItemValues* best = nullptr;
@@ -87,17 +420,30 @@ class Bot : public engine::Component {
       if (!best || row.price < best->price) best = &row;
     }
     if (!best) return;
-    const int32_t before = game.PurchaseCount();
     game.UpdateItem(0, best->levelPartHandler.Get(), best->groupController.Get(), /*useCam=*/false);
     game.CheckAvailbleFastUpdate();
-    purchases_ += game.PurchaseCount() - before;
   }
 
   engine::Handle<game::GameController> controller_;  // the location the bot plays
   double locationStart_ = 0.0;
   double nextTap_ = 0.0;
+  double nextRow_ = 0.0;
+  double nextBigRow_ = 0.0;
+  double nextAd_ = 0.0;
+  double nextTravel_ = 0.0;
+  double nextTerms_ = 0.0;
+  double nextLook_ = 0.0;
+  bool holding_ = false;          // the fast button is held down
+  bool wantFast_ = false;         // the last choice: the fast offer is the best buy
+  bool travelling_ = false;       // the locations window was opened last frame
+  bool throughInterface_ = false;
+  int32_t seenPurchases_ = 0;     // the controller's purchase count at the last look
   int64_t purchases_ = 0;
-  std::vector<game::UpgradeItemValues> rows_;  // reused between looks at the island list
+  std::vector<game::UpgradeItemValues> rows_;  // reused between looks at a list
+  std::unordered_map<int, double> learnedGain_;  // RowKey: income its last level added
+  int pendingRow_ = -1;           // RowKey of the row pressed at the last look, -1: none
+  double incomeBeforePress_ = 0.0;
+  int32_t purchasesBeforePress_ = 0;
 };
 
 // A persistent object carrying the bot.

@@ -1,5 +1,7 @@
 // island-sim - the game without a window: the same scenes on a hand-driven clock with the
 // null renderer, as fast as the machine runs them. Used by tests, the bot and benchmarks.
+// The report's firstFrameMilliseconds runs from the process start (as the system saw it) to
+// the end of the first frame the null renderer presents.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,11 +16,15 @@
 
 #include "apps/island-sim/bot.h"
 #include "apps/island-sim/press_script.h"
+#include "apps/island-sim/process_clock.h"
 #include "apps/island-sim/sim_options.h"
+#include "apps/island-sim/ui_dump.h"
 #include "engine/log/log.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_world.h"
+#include "engine/platform/device.h"
 #include "engine/render/offscreen_render.h"
+#include "engine/render/renderer.h"
 #include "engine/ui/ui_system.h"
 #include "engine/scene/scene_manager.h"
 #include "game/app/game_app.h"
@@ -75,6 +81,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  const glm::ivec2 screenSize{options.width, options.height};
+  app.GetDevice().SetScreenSize(screenSize);
+  engine::UiSystem::Get(app.World()).SetScreenSize(glm::vec2(screenSize));
   // Nothing draws a headless run until the screenshot: the interface's triangles wait till then.
   const bool drawsLastFrame = !options.screenshot.empty();
   engine::UiSystem::Get(app.World()).SetBuildsDrawList(false);
@@ -83,6 +92,8 @@ int main(int argc, char** argv) {
   if (!options.script.empty() && !sim::ReadPressScript(options.script, presses)) return 2;
   sim::PressScript script(std::move(presses));
 
+  engine::NullRenderer renderer;
+  double firstFrameMilliseconds = -1.0;  // -1: no frame ran
   const double dt = 1.0 / options.fps;
   const auto frames = static_cast<long long>(options.seconds * options.fps + 0.5);
   std::vector<double> logicMicroseconds;
@@ -91,15 +102,18 @@ int main(int argc, char** argv) {
     const auto begin = Clock::now();
     script.Step(app.World());
     app.Frame(dt);
+    renderer.RenderFrame(app.World(), screenSize);
+    if (frame == 0) firstFrameMilliseconds = sim::MillisecondsSinceProcessStart();
     logicMicroseconds.push_back(std::chrono::duration<double, std::micro>(Clock::now() - begin).count());
   }
   int exitCode = 0;
   if (drawsLastFrame) engine::UiSystem::Get(app.World()).Update();  // the interface of the last frame
   if (!options.screenshot.empty() &&
-      !engine::SaveOffscreenScreenshot(app.World(), {720, 1280}, options.screenshot)) {
+      !engine::SaveOffscreenScreenshot(app.World(), screenSize, options.screenshot)) {
     exitCode = 1;  // logged by the renderer
   }
   if (!options.iconSheet.empty() && !game::WriteIconSheet(app.World(), options.iconSheet)) exitCode = 1;
+  if (!options.uiDump.empty() && !sim::WriteUiDump(app.World(), options.uiDump)) exitCode = 1;
   // Read the economy before quitting: quit hooks save, but the figures are the same.
   nlohmann::json report;
   sim::AddEconomyReport(report, app.World(), bot);
@@ -123,6 +137,7 @@ int main(int argc, char** argv) {
     report["wallMilliseconds"] = wallMilliseconds;
     report["logicMicrosecondsPerFrameMedian"] = MedianMicroseconds(logicMicroseconds);
     report["scene"] = app.Scenes().ActiveSceneName();
+    report["firstFrameMilliseconds"] = firstFrameMilliseconds;
     if (!options.script.empty()) report["scriptedPresses"] = script.Pressed();
     if (!WriteReport(options.report, report)) return 1;
   }

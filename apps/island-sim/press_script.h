@@ -1,8 +1,13 @@
 // press_script.h - pointer presses by control name for island-sim --script.
 //
-// One press a line: "<simulated seconds> <control path>", e.g. "2.5 Hud/Panel/Button".
+// One press a line:
+//   "<simulated seconds> <control path>"                  a click, e.g. "2.5 Hud/Panel/Button"
+//   "<simulated seconds> hold <seconds> <control path>"   down now, up that much later (a buy
+//                                                         button that repeats while held)
 // Blank lines and lines starting with '#' are skipped. A line that doesn't read is logged
-// with its number and skipped; the other presses still run.
+// with its number and skipped; the other presses still run. Each hold has a finger of its
+// own, so clicks and other holds go on while it is down; the release lands where the control
+// is then (or where the finger went down, when the control is gone).
 #pragma once
 
 #include <string>
@@ -17,22 +22,33 @@ namespace sim {
 struct ScriptedPress {
   double time = 0.0;
   std::string path;
+  double hold = 0.0;  // seconds the finger stays down; 0: a click
 };
 
 // False (logged) when the file can't be read; bad lines only cost themselves.
 bool ReadPressScript(const std::string& file, std::vector<ScriptedPress>& presses);
 std::vector<ScriptedPress> ParsePressScript(const std::string& text, const std::string& fileName);
 
-// Presses, in time order, every scripted control whose time has come.
+// Presses, in time order, every scripted control whose time has come, and lifts the
+// fingers of holds whose time is up.
 class PressScript {
  public:
   explicit PressScript(std::vector<ScriptedPress> presses);
   void Step(engine::World& world);
+  // Presses begun so far (a hold counts when it goes down).
   size_t Pressed() const { return next_; }
+  // Holds still down.
+  size_t Holding() const { return holds_.size(); }
 
  private:
+  struct Hold {
+    double releaseTime = 0.0;
+    std::string path;
+    int pointerId = 0;
+  };
   std::vector<ScriptedPress> presses_;
   size_t next_ = 0;
+  std::vector<Hold> holds_;
 };
 
 }  // namespace sim

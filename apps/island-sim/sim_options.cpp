@@ -1,22 +1,43 @@
 #include "apps/island-sim/sim_options.h"
 
+#include <charconv>
+#include <string_view>
+
 #include "engine/platform/arguments.h"
 
 namespace sim {
+namespace {
+
+bool ReadSize(const std::string& text, int& width, int& height) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  const auto read = [](std::string_view digits, int& out) {
+    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+    return ec == std::errc() && ptr == digits.data() + digits.size() && out >= 16 && out <= 8192;
+  };
+  const std::string_view all = text;
+  return read(all.substr(0, x), width) && read(all.substr(x + 1), height);
+}
+
+}  // namespace
 
 const char* SimUsage() {
   return "usage: island-sim [--seconds N] [--fps F] [--save-dir DIR] [--seed N] [--report FILE|-]\n"
-         "                  [--bot] [--screenshot FILE] [--script FILE] [--scene NAME]\n"
-         "                  [--offline] [--icon-sheet FILE]\n"
+         "                  [--bot] [--screenshot FILE] [--script FILE] [--scene NAME] [--ui-dump FILE]\n"
+         "                  [--size WxH] [--offline] [--icon-sheet FILE]\n"
          "  --seconds N        simulated seconds to run (default 10)\n"
          "  --fps F            simulated frames per second (default 60)\n"
          "  --save-dir DIR     folder of the save store (default: the user's data folder)\n"
          "  --seed N           seed of the random draws (default 1)\n"
          "  --report FILE|-    write a JSON report at the end ('-': standard output)\n"
-         "  --bot              a player that taps the coin button and buys upgrades\n"
+         "  --bot              a player that plays through the interface (taps, buys, ads, travel)\n"
          "  --screenshot FILE  render the last frame offscreen and write it as PNG\n"
-         "  --script FILE      pointer presses by control name (lines: <seconds> <control path>)\n"
+         "  --script FILE      pointer presses by control path, one a line:\n"
+         "                     <seconds> <control path>  or  <seconds> hold <seconds> <control path>\n"
          "  --scene NAME       start in this scene of the build list instead of the first\n"
+         "  --ui-dump FILE     at the end, every active control as JSON lines (path, kind, text, ...)\n"
+         "  --size WxH         the screen in pixels, for layout, presses and the screenshot\n"
+         "                     (default 720x1280)\n"
          "  --offline          the device reports no network (ads never load)\n"
          "  --icon-sheet FILE  write every icon of the game in one PNG at the end\n";
 }
@@ -43,6 +64,12 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
       arguments.Value(options.script);
     } else if (flag == "--icon-sheet") {
       arguments.Value(options.iconSheet);
+    } else if (flag == "--size") {
+      std::string size;
+      if (arguments.Value(size) && !ReadSize(size, options.width, options.height))
+        arguments.Fail("--size takes WIDTHxHEIGHT in pixels (each 16 to 8192), not '" + size + "'");
+    } else if (flag == "--ui-dump") {
+      arguments.Value(options.uiDump);
     } else if (flag == "--scene") {
       arguments.Value(options.scene);
     } else if (flag == "--offline") {

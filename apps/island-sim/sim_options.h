@@ -19,6 +19,9 @@ struct SimOptions {
   std::string script;        // pointer presses by control name, one per line
   std::string iconSheet;     // write every icon in one PNG here
   std::string scene;         // a scene of the build list to start in (name), empty: the first
+  std::string uiDump;        // write every active control here at the end (JSON lines)
+  int width = 720;           // the screen, pixels: layout, presses and the screenshot
+  int height = 1280;
   bool offline = false;      // the device reports no reachability
 };
 

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,7 +26,15 @@ namespace {
 struct SimRun {
   int exitCode = -1;
   std::string out;
+  std::string err;  // the log
 };
+
+std::string ReadFile(const std::string& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 class SimTest : public ::testing::Test {
  protected:
@@ -38,9 +47,10 @@ class SimTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  // Runs island-sim with the arguments; standard output lands in a file, errors pass through.
+  // Runs island-sim with the arguments; standard output and the log land in files.
   SimRun Sim(std::vector<std::string> args) {
     const std::string outFile = (dir_ / "stdout.txt").string();
+    const std::string errFile = (dir_ / "stderr.txt").string();
     std::vector<std::string> all{ISLAND_SIM_PATH};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -49,6 +59,7 @@ class SimTest : public ::testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     SimRun run;
     if (posix_spawn(&pid, ISLAND_SIM_PATH, &actions, nullptr, argv.data(), environ) == 0) {
@@ -57,10 +68,8 @@ class SimTest : public ::testing::Test {
       run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(outFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    run.out = text.str();
+    run.out = ReadFile(outFile);
+    run.err = ReadFile(errFile);
     return run;
   }
 
@@ -70,6 +79,7 @@ class SimTest : public ::testing::Test {
 TEST_F(SimTest, BadFlagsPrintUsageAndExitTwo) {
   const std::vector<std::vector<std::string>> bad = {
       {"--bogus"}, {"--seconds"}, {"--seconds", "ten"}, {"--fps", "0"}, {"--seed", "1.5"}, {"--seconds", "-1"},
+      {"--size", "12x12"}, {"--size", "720"}, {"--size", "720x"}, {"--size", "wide"},
   };
   for (const auto& args : bad) EXPECT_EQ(Sim(args).exitCode, 2) << args[0];
 }
@@ -82,8 +92,15 @@ TEST_F(SimTest, ReportsAndContinuesFromTheSaveFolder) {
   ASSERT_TRUE(report.is_object()) << first.out;
   for (const char* field : {"frames", "simulatedSeconds", "wallMilliseconds", "logicMicrosecondsPerFrameMedian",
                             "coins", "coinsPerSecond", "bestIncomeRate", "diamonds", "tickets", "progress",
-                            "purchases", "location", "levels"})
+                            "purchases", "location", "levels", "scene", "firstFrameMilliseconds", "events"})
     EXPECT_TRUE(report.contains(field)) << field;
+  EXPECT_EQ(report["scene"], "location1");
+  // From the process start to the first presented frame: more than nothing, and well under
+  // the whole run's wall time plus the start-up before it.
+  EXPECT_GT(report["firstFrameMilliseconds"].get<double>(), 0.0);
+  EXPECT_LT(report["firstFrameMilliseconds"].get<double>(), 60'000.0);
+  ASSERT_TRUE(report["events"].is_object());
+  EXPECT_GT(report["events"].value("taps", 0), 0) << report["events"].dump();
   EXPECT_EQ(report["frames"], 900);
   EXPECT_DOUBLE_EQ(report["simulatedSeconds"].get<double>(), 30.0);
 
@@ -93,6 +110,7 @@ TEST_F(SimTest, ReportsAndContinuesFromTheSaveFolder) {
   const auto again = nlohmann::json::parse(second.out, nullptr, false);
   ASSERT_TRUE(again.is_object());
   EXPECT_EQ(again["location"], report["location"]);
+  EXPECT_EQ(again["scene"], report["scene"]) << "a restart continues in the same scene";
   EXPECT_EQ(again["levels"], report["levels"]) << "the second run starts from the saved levels";
   EXPECT_GE(again["coins"].get<double>(), report["coins"].get<double>());
 }
@@ -107,6 +125,84 @@ TEST_F(SimTest, ScriptPressesControlsByName) {
   ASSERT_TRUE(report.is_object());
   EXPECT_EQ(report["scriptedPresses"], 2);
   EXPECT_EQ(Sim({"--script", (dir_ / "missing.txt").string(), "--save-dir", (dir_ / "save").string()}).exitCode, 2);
+}
+
+TEST_F(SimTest, UiDumpLinesNameTheControlsAndTheirPathsPressThemByScript) {
+  const std::string save = (dir_ / "save").string();
+  const std::string dump = (dir_ / "ui.jsonl").string();
+  ASSERT_EQ(Sim({"--scene", "render_test", "--seconds", "0.5", "--save-dir", save, "--ui-dump", dump}).exitCode, 0);
+  std::istringstream lines(ReadFile(dump));
+  std::string line;
+  std::vector<std::string> pressable;
+  bool foundBuild = false;
+  while (std::getline(lines, line)) {
+    const auto control = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_TRUE(control.is_object()) << line;
+    for (const char* field : {"path", "kind", "text"}) ASSERT_TRUE(control[field].is_string()) << line;
+    for (const char* field : {"visible", "interactable"}) ASSERT_TRUE(control[field].is_boolean()) << line;
+    if (control["kind"] == "button" && control["text"] == "Build") foundBuild = control["interactable"] == true;
+    if (control["kind"] != "label" && control["kind"] != "image") pressable.push_back(control["path"]);
+  }
+  EXPECT_TRUE(foundBuild) << "the test scene's Build button is not in the dump";
+  ASSERT_FALSE(pressable.empty());
+
+  // Every control's path is one a script can press by.
+  const std::string script = (dir_ / "press.txt").string();
+  {
+    std::ofstream out(script);
+    for (const std::string& path : pressable) out << "0.2 " << path << "\n";
+  }
+  SimRun run = Sim({"--scene", "render_test", "--seconds", "0.5", "--save-dir", save, "--script", script,
+                    "--report", "-"});
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err.find("Script: no control"), std::string::npos) << run.err;
+  const auto report = nlohmann::json::parse(run.out, nullptr, false);
+  ASSERT_TRUE(report.is_object());
+  EXPECT_EQ(report["scriptedPresses"], pressable.size());
+}
+
+TEST_F(SimTest, TheBotPlaysLocationOneThroughItsHudAndTheDumpNamesTheHud) {
+  const std::string dump = (dir_ / "ui.jsonl").string();
+  SimRun run = Sim({"--bot", "--seconds", "120", "--fps", "30", "--save-dir", (dir_ / "save").string(),
+                    "--ui-dump", dump, "--report", "-"});
+  ASSERT_EQ(run.exitCode, 0);
+  const auto report = nlohmann::json::parse(run.out, nullptr, false);
+  ASSERT_TRUE(report.is_object()) << run.out;
+  const nlohmann::json& events = report["events"];
+  EXPECT_GT(events.value("botFastHolds", 0), 0) << events.dump();
+  EXPECT_GT(events.value("rowPresses", 0) + events.value("fastUpgrades", 0), 0) << events.dump();
+  EXPECT_EQ(report["purchases"], events.value("purchases", 0));
+
+  std::map<std::string, nlohmann::json> controls;
+  std::istringstream lines(ReadFile(dump));
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto control = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_TRUE(control.is_object()) << line;
+    controls[control["path"]] = control;
+  }
+  for (const char* path : {"clikerIcon", "_fastUpgradeButton", "_upgradesNavigationButtons/0", "LocationsButton",
+                           "Row0_0/_buyButton"}) {
+    ASSERT_TRUE(controls.count(path)) << path;
+    EXPECT_EQ(controls[path]["kind"], "button") << path;
+    EXPECT_EQ(controls[path]["visible"], true) << path;
+  }
+  ASSERT_TRUE(controls.count("coinsCount"));
+  EXPECT_EQ(controls["coinsCount"]["kind"], "label");
+  EXPECT_FALSE(controls["coinsCount"]["text"].get<std::string>().empty());
+}
+
+TEST_F(SimTest, ScriptHoldsAreReadAndBadHoldsAreSkippedWithTheirLine) {
+  const std::string script = (dir_ / "press.txt").string();
+  std::ofstream(script) << "0.2 hold 0.5 Button\n0.3 hold Button\n0.4 Button\n";
+  SimRun run = Sim({"--scene", "render_test", "--seconds", "1", "--script", script, "--save-dir",
+                    (dir_ / "save").string(), "--report", "-"});
+  ASSERT_EQ(run.exitCode, 0);
+  const auto report = nlohmann::json::parse(run.out, nullptr, false);
+  ASSERT_TRUE(report.is_object());
+  EXPECT_EQ(report["scriptedPresses"], 2);
+  EXPECT_NE(run.err.find("press.txt:2:"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("Script: no control"), std::string::npos) << run.err;
 }
 
 TEST_F(SimTest, ScreenshotIsAPortraitPictureWithItsInterface) {
@@ -126,6 +222,13 @@ TEST_F(SimTest, ScreenshotIsAPortraitPictureWithItsInterface) {
   };
   EXPECT_LT(luminance(60, 1220), 90.0) << "no interface panel in the picture";
   EXPECT_GT(luminance(360, 40), 150.0);
+
+  // A landscape screen is laid out and drawn at its own size.
+  ASSERT_EQ(Sim({"--scene", "render_test", "--seconds", "0.5", "--size", "1280x720", "--screenshot", shot,
+                 "--save-dir", (dir_ / "save").string()}).exitCode, 0);
+  ASSERT_TRUE(engine::ReadPng(shot, width, height, rgba, error)) << error;
+  EXPECT_EQ(width, 1280);
+  EXPECT_EQ(height, 720);
 }
 
 TEST(Arguments, FirstProblemStopsTheWalkAndNamesTheFlag) {

@@ -1,0 +1,75 @@
+// The bot plays location 1 through its HUD: everything it does is a press or a hold on a
+// control ("clikerIcon", "_fastUpgradeButton", "_upgradesNavigationButtons/<t>",
+// "Row<t>_<id>/_buyButton"), so what the game counts must match what it pressed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "apps/island-sim/bot.h"
+#include "engine/log/log.h"
+#include "engine/ui/ui_system.h"
+#include "game/app/game_app.h"
+#include "game/core/event_counters.h"
+#include "game/core/game_controller.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 30.0;
+
+class SaveFolder {
+ public:
+  SaveFolder() {
+    path_ = std::filesystem::temp_directory_path() /
+            ("island-bot-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~SaveFolder() { std::filesystem::remove_all(path_); }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+TEST(BotThroughTheInterface, TapsHoldsSwitchesTabsAndBuysRowsOnlyByPressing) {
+  SaveFolder folder;
+  engine::Log::SetStandardErrorEnabled(false);
+  game::GameAppOptions options;
+  options.saveDir = folder.Path();
+  game::GameApp app(options);
+  ASSERT_TRUE(app.Start());
+  sim::Bot* bot = sim::AddBot(app.World());
+  for (int i = 0; i < 200 && !game::GameController::Instance(); ++i) app.Frame(kFrame);
+  game::GameController* game = game::GameController::Instance();
+  ASSERT_NE(game, nullptr) << "location 1 never loaded";
+  // The Buildings tab shown: the Island rows the bot wants need a tab switch first. (The
+  // loading screen fades out over the HUD first.)
+  bool switched = false;
+  for (int i = 0; i < 300 && !switched; ++i) {
+    app.Frame(kFrame);
+    switched = engine::UiSystem::Get(app.World()).Click("_upgradesNavigationButtons/4");
+  }
+  ASSERT_TRUE(switched);
+  constexpr double kSeconds = 600.0;
+  for (int i = 0; i < static_cast<int>(kSeconds / kFrame); ++i) app.Frame(kFrame);
+  engine::Log::SetStandardErrorEnabled(true);
+
+  EXPECT_TRUE(bot->ThroughInterface());
+  const game::EventCounters& events = game::EventCounters::Of(app.World());
+  // 5 taps a second, each a press of the tap button, but none while a house ad covers the
+  // screen (a few seconds every 150 s).
+  EXPECT_LE(events.Get("taps"), static_cast<int64_t>(5.0 * kSeconds) + 1);
+  EXPECT_GT(events.Get("taps"), static_cast<int64_t>(0.85 * 5.0 * kSeconds));
+  EXPECT_GT(events.Get("botFastHolds"), 0);
+  EXPECT_GT(events.Get("fastUpgrades"), 0) << "the held fast button bought nothing";
+  EXPECT_GT(events.Get("rowPresses"), 0);
+  EXPECT_GT(events.Get("tabSwitches"), 0) << "Island rows bought without showing their tab?";
+  EXPECT_EQ(bot->Purchases(), game->PurchaseCount());
+  EXPECT_EQ(bot->Purchases(), events.Get("purchases"));
+  EXPECT_GE(bot->Purchases(), events.Get("fastUpgrades") + 1) << "no row bought anything";
+}
+
+}  // namespace

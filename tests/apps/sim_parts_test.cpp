@@ -1,0 +1,156 @@
+// The parts of island-sim driven in-process: press scripts (clicks and holds on a hand clock)
+// and the interface dump of a small hand-built screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "apps/island-sim/press_script.h"
+#include "apps/island-sim/ui_dump.h"
+#include "tests/engine/ui/ui_test_support.h"
+
+namespace {
+
+using engine::test::UiFixture;
+
+TEST(PressScriptLines, ClicksHoldsAndBrokenLines) {
+  const struct {
+    std::string line;
+    bool reads;
+    double time;
+    double hold;
+    std::string path;
+  } cases[] = {
+      {"2.5 Hud/Panel/Button", true, 2.5, 0.0, "Hud/Panel/Button"},
+      {"  3\tclikerIcon  ", true, 3.0, 0.0, "clikerIcon"},
+      {"1 hold 4 _fastUpgradeButton", true, 1.0, 4.0, "_fastUpgradeButton"},
+      {"1 hold 0.25 Row2_3/_buyButton", true, 1.0, 0.25, "Row2_3/_buyButton"},
+      {"0 holdings/Button", true, 0.0, 0.0, "holdings/Button"},  // a name that starts with "hold"
+      {"1 hold 2", false, 0, 0, ""},                              // a hold of nothing
+      {"1 hold x Button", false, 0, 0, ""},
+      {"1 hold 0 Button", false, 0, 0, ""},
+      {"1 hold -2 Button", false, 0, 0, ""},
+      {"-1 Button", false, 0, 0, ""},
+      {"soon Button", false, 0, 0, ""},
+      {"4", false, 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    const std::vector<sim::ScriptedPress> presses = sim::ParsePressScript(c.line + "\n", "test.txt");
+    ASSERT_EQ(presses.size(), c.reads ? 1u : 0u) << c.line;
+    if (!c.reads) continue;
+    EXPECT_DOUBLE_EQ(presses[0].time, c.time) << c.line;
+    EXPECT_DOUBLE_EQ(presses[0].hold, c.hold) << c.line;
+    EXPECT_EQ(presses[0].path, c.path) << c.line;
+  }
+  const auto sorted = sim::ParsePressScript("# later first\n5 B\n\n1 hold 9 A\n", "test.txt");
+  ASSERT_EQ(sorted.size(), 2u);
+  EXPECT_EQ(sorted[0].path, "A");
+  EXPECT_EQ(sorted[1].path, "B");
+}
+
+class PressScriptRun : public UiFixture {
+ protected:
+  PressScriptRun() : UiFixture({1080.0f, 1920.0f}) {
+    buy = MakeButton("Buy", nullptr, {100, 100, 300, 120});
+    buy->onPress.Subscribe([this] { ++presses; });
+    buy->onRelease.Subscribe([this] { ++releases; });
+    buy->onClick.Subscribe([this] { ++clicks; });
+    tap = MakeButton("Tap", nullptr, {100, 400, 300, 120});
+    tap->onClick.Subscribe([this] { ++taps; });
+  }
+  // Runs the script on a hand clock of 10 frames a second up to `seconds`.
+  void RunFor(sim::PressScript& script, double seconds) {
+    while (world.GetClock().Time() + 1e-9 < seconds) {
+      script.Step(world);
+      world.Step(0.1);
+    }
+  }
+  engine::Button* buy = nullptr;
+  engine::Button* tap = nullptr;
+  int presses = 0, releases = 0, clicks = 0, taps = 0;
+};
+
+TEST_F(PressScriptRun, AHoldStaysDownItsTimeWhileOtherPressesGoOn) {
+  sim::PressScript script(sim::ParsePressScript("0.5 hold 2 Buy\n1 Tap\n1.5 Tap\n", "test.txt"));
+  RunFor(script, 2.0);
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(releases, 0) << "the finger came up before its time";
+  EXPECT_EQ(taps, 2) << "clicks elsewhere go on during a hold";
+  EXPECT_EQ(script.Holding(), 1u);
+  RunFor(script, 2.6);
+  EXPECT_EQ(releases, 1);
+  EXPECT_EQ(clicks, 1) << "a hold released over its button is a click too";
+  EXPECT_EQ(script.Holding(), 0u);
+  EXPECT_EQ(script.Pressed(), 3u);
+}
+
+TEST_F(PressScriptRun, TwoHoldsAtOnceUseTwoFingersAndAMissingControlCostsOnlyItself) {
+  sim::PressScript script(sim::ParsePressScript("0 hold 1 Buy\n0 hold 1 Tap\n0 hold 1 Nowhere\n", "test.txt"));
+  RunFor(script, 0.5);
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(script.Holding(), 2u);
+  EXPECT_TRUE(ui.IsPointerCaptured(1));
+  EXPECT_TRUE(ui.IsPointerCaptured(2));
+  RunFor(script, 1.5);
+  EXPECT_EQ(releases, 1);
+  EXPECT_EQ(taps, 1);
+  EXPECT_FALSE(ui.IsPointerCaptured(1));
+  EXPECT_FALSE(ui.IsPointerCaptured(2));
+}
+
+class UiDumpScreen : public UiFixture {
+ protected:
+  UiDumpScreen() {
+    // Two rows with the same child names: only the row's name tells their buttons apart.
+    for (const char* name : {"Row0_0", "Row0_1"}) {
+      engine::SceneObject* row = Box(name, nullptr, {0, 0, 1080, 200});
+      engine::Button* button = MakeButton("_buyButton", row, {800, 20, 200, 160});
+      engine::Label* label = Box("Label", &button->Object(), {0, 0, 200, 160})->AddComponent<engine::Label>();
+      label->SetText("<b>Buy</b>");
+    }
+    engine::Label* coins = Box("coinsCount", nullptr, {0, 300, 400, 100})->AddComponent<engine::Label>();
+    coins->SetText("<color=#FFD700>1.2K</color> coins");
+    Panel("Backing", nullptr, {0, 500, 1080, 200});  // a plain quad: not listed
+    Panel("Coin", nullptr, {0, 500, 100, 100})->GetComponent<engine::Image>()->SetSprite("coin");
+    MakeButton("Locked", nullptr, {0, 800, 300, 100})->SetInteractable(false);
+    Panel("Hidden", nullptr, {0, 900, 100, 100})->AddComponent<engine::Button>();
+    world.FindObject("Hidden")->SetActive(false);
+  }
+};
+
+TEST_F(UiDumpScreen, EveryButtonAndTextHasALineWhosePathFindsIt) {
+  const auto lines = sim::UiDumpLines(world);
+  std::vector<std::string> paths;
+  for (const auto& line : lines) {
+    ASSERT_TRUE(line["path"].is_string());
+    ASSERT_TRUE(line["kind"].is_string());
+    ASSERT_TRUE(line["text"].is_string());
+    ASSERT_TRUE(line["visible"].is_boolean());
+    ASSERT_TRUE(line["interactable"].is_boolean());
+    paths.push_back(line["path"]);
+    EXPECT_NE(ui.FindUiObject(line["path"].get<std::string>()), nullptr) << line.dump();
+  }
+  const std::vector<std::string> expected = {"Row0_0/_buyButton", "Row0_0/_buyButton/Label", "Row0_1/_buyButton",
+                                             "Row0_1/_buyButton/Label", "coinsCount", "Coin", "Locked"};
+  EXPECT_EQ(paths, expected);
+  // The second row's button is found as itself, not as the first row's namesake.
+  EXPECT_EQ(ui.FindUiObject("Row0_1/_buyButton"), world.FindObject("Row0_1")->Find("_buyButton"));
+
+  const auto byPath = [&](const std::string& path) {
+    for (const auto& line : lines)
+      if (line["path"] == path) return line;
+    return nlohmann::ordered_json();
+  };
+  EXPECT_EQ(byPath("Row0_1/_buyButton")["kind"], "button");
+  EXPECT_EQ(byPath("Row0_1/_buyButton")["text"], "Buy") << "a button reads as its label, markup removed";
+  EXPECT_EQ(byPath("Row0_1/_buyButton")["interactable"], true);
+  EXPECT_EQ(byPath("coinsCount")["kind"], "label");
+  EXPECT_EQ(byPath("coinsCount")["text"], "1.2K coins");
+  EXPECT_EQ(byPath("coinsCount")["interactable"], false);
+  EXPECT_EQ(byPath("Coin")["kind"], "image");
+  EXPECT_EQ(byPath("Coin")["sprite"], "coin");
+  EXPECT_EQ(byPath("Locked")["interactable"], false);
+  EXPECT_EQ(byPath("Locked")["visible"], true);
+}
+
+}  // namespace
