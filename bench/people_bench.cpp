@@ -86,7 +86,7 @@ void Walkers200(benchmark::State& state) {
       if (person->isGrounded && agent && !agent->PathPending() && !agent->HasPath()) person->Wander();
     }
   };
-  for (int i = 0; i < 60 * 60; ++i) {  // warm-up: a minute of walking, every buffer grown
+  for (int i = 0; i < 60 * 300; ++i) {  // warm-up: five minutes of walking, every buffer grown
     sendOn();
     app.Frame(kFrame);
   }

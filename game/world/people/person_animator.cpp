@@ -58,6 +58,17 @@ void PersonAnimator::ResetTrigger(std::string_view trigger) {
   if (PoseOf(trigger, pose)) pending_ &= static_cast<uint8_t>(~Bit(pose));
 }
 
+void PersonAnimator::SetInteger(std::string_view name, int value) {
+  if (name != "State" || value == stateValue_) return;
+  stateValue_ = value;
+  switch (value) {
+    case 1: SetTrigger("Idle"); break;
+    case 2: SetTrigger("Move"); break;
+    case 3: SetTrigger("Relax"); break;
+    default: break;
+  }
+}
+
 void PersonAnimator::Play(std::string_view state) {
   Pose pose;
   if (!PoseOf(state, pose)) return;
@@ -91,6 +102,7 @@ void PersonAnimator::FindParts() {
     seed = static_cast<uint32_t>(std::abs(at.x * 73.0f + at.z * 151.0f)) + 1u;
   }
   phase_ = static_cast<float>(seed % 628u) * 0.01f;
+  fidgetAt_ = 9.0f + static_cast<float>(seed % 70u) * 0.1f;
 }
 
 void PersonAnimator::OnStart() {
@@ -180,16 +192,33 @@ void PersonAnimator::Apply(const Shape& s) {
   if (head_) head_->SetLocalRotation(Euler(0.0f, s.headTurn, 0.0f));
 }
 
+void PersonAnimator::Fidget() {
+  if (fidget_ && stateTime_ >= kFidgetSeconds) {
+    fidget_ = false;
+    pose_ = Pose::Idle;
+    stateTime_ = 0.0f;
+  } else if (!fidget_ && pose_ == Pose::Idle && stateTime_ >= fidgetAt_) {
+    fidget_ = true;
+    // Which emotion and when the next comes follow from the person's own phase, so a crowd
+    // does not cheer in step.
+    pose_ = (static_cast<uint32_t>(fidgetAt_ * 10.0f) + seed) % 2 == 0 ? Pose::Emotion01 : Pose::Emotion02;
+    fidgetAt_ = 9.0f + std::fmod(fidgetAt_ * 7.3f + phase_, 7.0f);
+    stateTime_ = 0.0f;
+  }
+}
+
 void PersonAnimator::OnFrame() {
   if (!started_) return;
   const float dt = static_cast<float>(GetWorld().GetClock().DeltaTime());
   if (pending_ != 0) {
-    if (pendingLast_ != pose_ || pose_ == Pose::Fall) {
+    if (pendingLast_ != pose_ || pose_ == Pose::Fall || fidget_) {
       pose_ = pendingLast_;
       stateTime_ = 0.0f;
     }
     pending_ = 0;
+    fidget_ = false;
   }
+  Fidget();
   if (pose_ == Pose::Fall) fallTime_ += dt;
   stateTime_ += dt;
   const Shape target = Target(dt);

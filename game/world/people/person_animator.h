@@ -16,6 +16,9 @@
 // shoulder) and "Head". A missing part is simply not moved. The walk cycle follows the
 // person's NavAgent pace, so feet do not slide.
 //
+// Standing idle, a person now and then shows one of the emotions by itself (every 9 to 16
+// seconds, for two seconds) before it idles on; the brain's triggers always come first.
+//
 // A frame's step touches only the transforms of those parts: nothing is allocated.
 //
 // Scene-file fields: "pace" (steps per metre walked), "seed" (phase offset, so a crowd does
@@ -45,6 +48,9 @@ class PersonAnimator : public engine::Component {
 
   void SetTrigger(std::string_view trigger);
   void ResetTrigger(std::string_view trigger);
+  // The integer "State" of the lighter figures: 1 idle, 2 walking, 3 asleep (others ignored).
+  void SetInteger(std::string_view name, int value);
+  int State() const { return stateValue_; }
   // Starts a state at once: "Fall" (and the trigger names, for content that plays them).
   void Play(std::string_view state);
 
@@ -59,6 +65,7 @@ class PersonAnimator : public engine::Component {
 
   static constexpr float kFallSeconds = 0.9f;
   static constexpr float kFallHeight = 4.0f;
+  static constexpr float kFidgetSeconds = 2.0f;
 
   void Load(engine::Fields& fields) override;
 
@@ -81,6 +88,7 @@ class PersonAnimator : public engine::Component {
   };
 
   void FindParts();
+  void Fidget();
   Shape Target(float dt);
   void Apply(const Shape& shape);
   static bool PoseOf(std::string_view name, Pose& out);
@@ -103,6 +111,9 @@ class PersonAnimator : public engine::Component {
   float stride_ = 0.0f;       // walk-cycle phase, radians
   float fallTime_ = 0.0f;
   float phase_ = 0.0f;        // per-person offset of the idle loops, radians
+  float fidgetAt_ = 12.0f;    // seconds of idling before the next emotion of its own
+  bool fidget_ = false;
+  int stateValue_ = 0;        // the last "State" set       // the current emotion is one of those, not triggered
   Shape live_;
   bool started_ = false;
 };

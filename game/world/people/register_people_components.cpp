@@ -6,6 +6,7 @@
 #include "game/world/people/interactive_zone.h"
 #include "game/world/people/people_ai.h"
 #include "game/world/people/person_animator.h"
+#include "game/world/people/simple_ai.h"
 #include "game/world/people/way_point_handler.h"
 
 namespace game {
@@ -13,6 +14,7 @@ namespace game {
 void RegisterPeopleComponents(engine::ComponentRegistry& registry) {
   registry.Register<PeopleAI>("PeopleAI");
   registry.Register<PersonAnimator>("PersonAnimator");
+  registry.Register<SimpleAI>("SimpleAI");
   registry.Register<BotArea>("BotArea");
   registry.Register<InteractiveZone>("InteractiveZone");
   registry.Register<WayPointHandler>("WayPointHandler");

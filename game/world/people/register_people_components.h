@@ -1,5 +1,5 @@
 // register_people_components.h - the scene-file names of the island's people:
-//   RegisterPeopleComponents(registry);   // "PeopleAI", "PersonAnimator", "BotArea",
+//   RegisterPeopleComponents(registry);   // "PeopleAI", "SimpleAI", "PersonAnimator", "BotArea",
 //                                         // "InteractiveZone", "WayPointHandler"
 #pragma once
 
