@@ -21,6 +21,8 @@
 #include "engine/scene/scene_manager.h"
 #include "game/app/game_app.h"
 #include "game/core/event_counters.h"
+#include "game/world/day_night_cycle.h"
+#include "game/world/enviroment_authoring.h"
 
 namespace {
 
@@ -48,6 +50,25 @@ bool WriteReport(const std::string& target, const nlohmann::json& report) {
   return static_cast<bool>(out);
 }
 
+// Puts each location that starts at the requested hour (--hour); once per scene.
+class StartHour {
+ public:
+  explicit StartHour(double hour) : hour_(hour) {}
+  void Step(engine::World& world) {
+    if (hour_ < 0.0 || applied_ || world.SceneGeneration() == searchedGeneration_) return;
+    searchedGeneration_ = world.SceneGeneration();
+    if (auto* cycle = world.FindFirst<game::DayNightCycle>()) {
+      cycle->JumpToHour(static_cast<float>(hour_));
+      applied_ = engine::HandleTo(cycle);
+    }
+  }
+
+ private:
+  double hour_;
+  engine::Handle<game::DayNightCycle> applied_;  // the cycle put at the hour (gone with its scene)
+  uint64_t searchedGeneration_ = ~0ull;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,6 +80,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const sim::SimOptions& options = *parsed;
+  if (!options.spawn.empty()) {
+    std::string spawned;
+    const bool ok = game::SpawnEnvironment(options.spawn, game::GameApp::DefaultContentDir(), spawned);
+    std::fputs(spawned.c_str(), stdout);
+    return ok ? 0 : 1;
+  }
 
   game::GameAppOptions appOptions;
   appOptions.saveDir = options.saveDir.empty() ? game::GameApp::DefaultSaveDir() : std::filesystem::path(options.saveDir);
@@ -79,6 +106,8 @@ int main(int argc, char** argv) {
   std::vector<sim::ScriptedPress> presses;
   if (!options.script.empty() && !sim::ReadPressScript(options.script, presses)) return 2;
   sim::PressScript script(std::move(presses));
+  StartHour startHour(options.hour);
+  startHour.Step(app.World());
 
   const double dt = 1.0 / options.fps;
   const auto frames = static_cast<long long>(options.seconds * options.fps + 0.5);
@@ -88,6 +117,7 @@ int main(int argc, char** argv) {
     const auto begin = Clock::now();
     script.Step(app.World());
     app.Frame(dt);
+    startHour.Step(app.World());
     logicMicroseconds.push_back(std::chrono::duration<double, std::micro>(Clock::now() - begin).count());
   }
   int exitCode = 0;

@@ -7,7 +7,7 @@ namespace sim {
 const char* SimUsage() {
   return "usage: island-sim [--seconds N] [--fps F] [--save-dir DIR] [--seed N] [--report FILE|-]\n"
          "                  [--bot] [--screenshot FILE] [--script FILE] [--scene NAME]\n"
-         "                  [--offline]\n"
+         "                  [--offline] [--hour H] [--spawn SCENE]\n"
          "  --seconds N        simulated seconds to run (default 10)\n"
          "  --fps F            simulated frames per second (default 60)\n"
          "  --save-dir DIR     folder of the save store (default: the user's data folder)\n"
@@ -17,7 +17,9 @@ const char* SimUsage() {
          "  --screenshot FILE  render the last frame offscreen and write it as PNG\n"
          "  --script FILE      pointer presses by control name (lines: <seconds> <control path>)\n"
          "  --scene NAME       start in this scene of the build list instead of the first\n"
-         "  --offline          the device reports no network (ads never load)\n";
+         "  --offline          the device reports no network (ads never load)\n"
+         "  --hour H           a location starts at this hour, 0..24 (sky, day or night)\n"
+         "  --spawn SCENE      run the environment spawners of a scene file, write it, exit\n";
 }
 
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error) {
@@ -42,6 +44,10 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
       arguments.Value(options.script);
     } else if (flag == "--scene") {
       arguments.Value(options.scene);
+    } else if (flag == "--hour") {
+      arguments.Number(0.0, 24.0, options.hour);
+    } else if (flag == "--spawn") {
+      arguments.Value(options.spawn);
     } else if (flag == "--offline") {
       options.offline = true;
     } else if (flag == "--bot") {

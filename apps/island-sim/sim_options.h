@@ -19,6 +19,8 @@ struct SimOptions {
   std::string script;        // pointer presses by control name, one per line
   std::string scene;         // a scene of the build list to start in (name), empty: the first
   bool offline = false;      // the device reports no reachability
+  double hour = -1.0;        // the location starts at this hour of the day (negative: as authored)
+  std::string spawn;         // a scene file whose environment spawners are run and written back
 };
 
 // Parses argv. On a bad flag returns nothing and puts the reason in `error`.

@@ -5,7 +5,13 @@
 #include "game/world/camera_controller.h"
 #include "game/world/camera_mode_switch.h"
 #include "game/world/day_night_cycle.h"
+#include "game/world/depth_ui_script.h"
+#include "game/world/enviroment_spawner.h"
+#include "game/world/light_controller.h"
+#include "game/world/look_at_camera.h"
+#include "game/world/orbit_camera.h"
 #include "game/world/ssc_script.h"
+#include "game/world/touch_pad.h"
 
 namespace game {
 
@@ -14,6 +20,12 @@ void RegisterWorldComponents(engine::ComponentRegistry& registry) {
   registry.Register<CameraModeSwitch>("CameraModeSwitch");
   registry.Register<CameraController>("CameraController");
   registry.Register<SSCScript>("SSCScript");
+  registry.Register<LightController>("LightController");
+  registry.Register<OrbitCamera>("OrbitCamera");
+  registry.Register<LookAtCamera>("LookAtCamera");
+  registry.Register<DepthUIScript>("DepthUIScript");
+  registry.Register<TouchPad>("TouchPad");
+  registry.Register<EnviromentSpawner>("EnviromentSpawner");
 }
 
 }  // namespace game
