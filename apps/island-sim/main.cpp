@@ -50,7 +50,8 @@ bool WriteReport(const std::string& target, const nlohmann::json& report) {
   return static_cast<bool>(out);
 }
 
-// Puts each location that starts at the requested hour (--hour); once per scene.
+// Puts each location that starts at the requested hour (--hour) and keeps it there, so a
+// screenshot after a long run still shows that time of day; once per scene.
 class StartHour {
  public:
   explicit StartHour(double hour) : hour_(hour) {}
@@ -59,6 +60,7 @@ class StartHour {
     searchedGeneration_ = world.SceneGeneration();
     if (auto* cycle = world.FindFirst<game::DayNightCycle>()) {
       cycle->JumpToHour(static_cast<float>(hour_));
+      cycle->needChangingDay = false;
       applied_ = engine::HandleTo(cycle);
     }
   }

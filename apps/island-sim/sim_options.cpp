@@ -18,7 +18,7 @@ const char* SimUsage() {
          "  --script FILE      pointer presses by control name (lines: <seconds> <control path>)\n"
          "  --scene NAME       start in this scene of the build list instead of the first\n"
          "  --offline          the device reports no network (ads never load)\n"
-         "  --hour H           a location starts at this hour, 0..24 (sky, day or night)\n"
+         "  --hour H           a location starts and stays at this hour, 0..24 (sky, day or night)\n"
          "  --spawn SCENE      run the environment spawners of a scene file, write it, exit\n";
 }
 

@@ -6,6 +6,7 @@
 #include "engine/camera/touch_camera.h"
 #include "engine/log/log.h"
 #include "engine/tween/tween_manager.h"
+#include "game/core/event_counters.h"
 #include "game/world/camera_controller.h"
 #include "game/world/camera_mode_switch.h"
 #include "game/world/ssc_script.h"
@@ -113,6 +114,19 @@ TEST_F(CameraFlights, ANewTargetCancelsTheRunningFlight) {
   w.Run(3.0);
   SCOPED_TRACE("the first flight must not come back");
   ExpectAt({-3, start.y, 2});
+}
+
+TEST_F(CameraFlights, AFlightThatEndsAtOnceAfterAnotherGivesTheTouchCameraBack) {
+  controller->SetTarget({6, 8, -4}, true);
+  w.Run(0.5);  // the zoom flight has switched the touch camera off
+  ASSERT_FALSE(touch->Enabled());
+  view->fieldOfView = 12.0f;               // zoomed in: the simple flight ends at once
+  controller->SetTarget({1, 0, 1}, false);
+  EXPECT_FALSE(controller->IsFlying());
+  EXPECT_TRUE(touch->Enabled()) << "the camera must not stay stuck";
+  w.Run(4.0);
+  EXPECT_TRUE(touch->Enabled());
+  EXPECT_EQ(game::EventCounters::Of(w.world).Get("cameraFlights"), 2);
 }
 
 TEST_F(CameraFlights, ScreenSpaceParentsTakeObjectsByIndexAndPointsProjectUnderTheCamera) {
