@@ -19,6 +19,7 @@
 #include "engine/render/offscreen_render.h"
 #include "engine/ui/ui_system.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/sky/sky.h"
 #include "game/app/game_app.h"
 #include "game/core/event_counters.h"
 #include "game/world/day_night_cycle.h"
@@ -134,6 +135,10 @@ int main(int argc, char** argv) {
   nlohmann::json events = nlohmann::json::object();
   for (const auto& [kind, count] : game::EventCounters::Of(app.World()).All()) events[kind] = count;
   report["events"] = std::move(events);
+  if (const auto* cycle = app.World().FindFirst<game::DayNightCycle>()) {
+    report["isDay"] = cycle->isDay;
+    if (const auto* sky = app.World().FindFirst<engine::Sky>()) report["hour"] = sky->Hour();
+  }
   app.Quit();
   const double wallMilliseconds =
       std::chrono::duration<double, std::milli>(Clock::now() - wallStart).count();
