@@ -2,6 +2,7 @@
 #include "game/world/register_world_components.h"
 
 #include "engine/scene/component_registry.h"
+#include "game/world/audio_manager.h"
 #include "game/world/camera_controller.h"
 #include "game/world/camera_mode_switch.h"
 #include "game/world/day_night_cycle.h"
@@ -26,6 +27,7 @@ void RegisterWorldComponents(engine::ComponentRegistry& registry) {
   registry.Register<DepthUIScript>("DepthUIScript");
   registry.Register<TouchPad>("TouchPad");
   registry.Register<EnviromentSpawner>("EnviromentSpawner");
+  registry.Register<AudioManager>("AudioManager");
 }
 
 }  // namespace game

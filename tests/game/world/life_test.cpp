@@ -21,10 +21,14 @@
 #include "engine/scene/template_library.h"
 #include "engine/sky/sky.h"
 #include "game/core/event_handler.h"
+#include "engine/ui/opacity_group.h"
+#include "game/world/audio_manager.h"
 #include "game/world/bitmask.h"
 #include "game/world/day_night_cycle.h"
 #include "game/world/enviroment_spawner.h"
+#include "game/world/depth_ui_script.h"
 #include "game/world/light_controller.h"
+#include "game/world/look_at_camera.h"
 #include "game/world/orbit_camera.h"
 
 namespace {
@@ -247,6 +251,41 @@ TEST_F(Orbit, OnlyPickableItemsBecomeTheTargetAndOnlyWhileEnabled) {
   EXPECT_EQ(orbit->target.Get(), hut);
   Frame();
   EXPECT_NEAR(glm::length(camera->Position() - hut->Position()), game::OrbitCamera::kOrbitDistance, 1e-3f);
+}
+
+// ---- floating labels and one-shot sounds ----
+
+TEST(FloatingLabels, BillboardsFaceTheCameraAndFadedLabelsHide) {
+  engine::World world;
+  engine::SceneObject* camera = world.CreateObject("Camera");
+  camera->AddComponent<engine::Camera>();
+  camera->SetPosition({0, 10, -10});
+  engine::SceneObject* label = world.CreateObject("Label");
+  label->SetPosition({4, 1, 3});
+  auto* billboard = label->AddComponent<game::LookAtCamera>();
+  world.Step(kFrame);
+  const glm::vec3 away = glm::normalize(label->Position() - camera->Position());
+  EXPECT_NEAR(glm::dot(label->Forward(), away), 1.0f, 1e-4f) << "the camera sees its face";
+
+  camera->SetPosition({-8, 2, 0});
+  world.Step(kFrame);
+  EXPECT_NEAR(glm::dot(label->Forward(), glm::normalize(label->Position() - camera->Position())), 1.0f, 1e-4f);
+  billboard->lookOnlyOnAwake = true;
+  world.Step(kFrame);
+  const glm::vec3 kept = label->Forward();
+  camera->SetPosition({8, 2, 0});
+  world.Step(kFrame);
+  EXPECT_NEAR(glm::dot(label->Forward(), kept), 1.0f, 1e-5f) << "turned once, then left alone";
+
+  auto* fader = label->AddComponent<game::DepthUIScript>();
+  fader->SetAlpha(0.0f);
+  EXPECT_FALSE(label->ActiveSelf());
+  fader->SetAlpha(0.4f);
+  EXPECT_TRUE(label->ActiveSelf());
+  EXPECT_FLOAT_EQ(label->GetComponent<engine::OpacityGroup>()->Alpha(), 0.4f);
+
+  auto* sounds = label->AddComponent<game::AudioManager>();
+  EXPECT_FALSE(sounds->PlayGoal()) << "no audio system: silence, not a failure";
 }
 
 // ---- the spawner's bitmask ----
