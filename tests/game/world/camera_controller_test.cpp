@@ -9,6 +9,7 @@
 #include "game/core/event_counters.h"
 #include "game/world/camera_controller.h"
 #include "game/world/camera_mode_switch.h"
+#include "game/world/orbit_camera.h"
 #include "game/world/ssc_script.h"
 #include "tests/game/core_logic/economy_world.h"
 #include "tests/game/core_logic/scene_builder.h"
@@ -127,6 +128,21 @@ TEST_F(CameraFlights, AFlightThatEndsAtOnceAfterAnotherGivesTheTouchCameraBack) 
   w.Run(4.0);
   EXPECT_TRUE(touch->Enabled());
   EXPECT_EQ(game::EventCounters::Of(w.world).Get("cameraFlights"), 2);
+}
+
+TEST_F(CameraFlights, TheFreeCameraModeHandsTheCameraToTheOrbit) {
+  auto* orbit = camera->AddComponent<game::OrbitCamera>();
+  auto* modes = camera->AddComponent<game::CameraModeSwitch>();
+  w.world.Step(0.0);
+  EXPECT_FALSE(orbit->Enabled()) << "the touch camera's mode has no orbit";
+  modes->ChangeCameraMode();
+  EXPECT_TRUE(orbit->Enabled());
+  EXPECT_TRUE(orbit->isEnable);
+  EXPECT_FALSE(touch->Enabled());
+  modes->ChangeCameraMode();
+  EXPECT_FALSE(orbit->Enabled());
+  w.Run(2.5);
+  EXPECT_TRUE(touch->Enabled());
 }
 
 TEST_F(CameraFlights, ScreenSpaceParentsTakeObjectsByIndexAndPointsProjectUnderTheCamera) {
