@@ -27,9 +27,12 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/ui_system.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/sky/sky.h"
 #include "game/app/game_app.h"
 #include "game/ui/icons/icon_sheet.h"
 #include "game/core/event_counters.h"
+#include "game/world/day_night_cycle.h"
+#include "game/world/enviroment_authoring.h"
 
 namespace {
 
@@ -57,6 +60,27 @@ bool WriteReport(const std::string& target, const nlohmann::json& report) {
   return static_cast<bool>(out);
 }
 
+// Puts each location that starts at the requested hour (--hour) and keeps it there, so a
+// screenshot after a long run still shows that time of day; once per scene.
+class StartHour {
+ public:
+  explicit StartHour(double hour) : hour_(hour) {}
+  void Step(engine::World& world) {
+    if (hour_ < 0.0 || applied_ || world.SceneGeneration() == searchedGeneration_) return;
+    searchedGeneration_ = world.SceneGeneration();
+    if (auto* cycle = world.FindFirst<game::DayNightCycle>()) {
+      cycle->JumpToHour(static_cast<float>(hour_));
+      cycle->needChangingDay = false;
+      applied_ = engine::HandleTo(cycle);
+    }
+  }
+
+ private:
+  double hour_;
+  engine::Handle<game::DayNightCycle> applied_;  // the cycle put at the hour (gone with its scene)
+  uint64_t searchedGeneration_ = ~0ull;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,6 +92,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const sim::SimOptions& options = *parsed;
+  if (!options.spawn.empty()) {
+    std::string spawned;
+    const bool ok = game::SpawnEnvironment(options.spawn, game::GameApp::DefaultContentDir(), spawned);
+    std::fputs(spawned.c_str(), stdout);
+    return ok ? 0 : 1;
+  }
 
   game::GameAppOptions appOptions;
   appOptions.saveDir = options.saveDir.empty() ? game::GameApp::DefaultSaveDir() : std::filesystem::path(options.saveDir);
@@ -91,6 +121,8 @@ int main(int argc, char** argv) {
   std::vector<sim::ScriptedPress> presses;
   if (!options.script.empty() && !sim::ReadPressScript(options.script, presses)) return 2;
   sim::PressScript script(std::move(presses));
+  StartHour startHour(options.hour);
+  startHour.Step(app.World());
 
   engine::NullRenderer renderer;
   double firstFrameMilliseconds = -1.0;  // -1: no frame ran
@@ -104,6 +136,7 @@ int main(int argc, char** argv) {
     app.Frame(dt);
     renderer.RenderFrame(app.World(), screenSize);
     if (frame == 0) firstFrameMilliseconds = sim::MillisecondsSinceProcessStart();
+    startHour.Step(app.World());
     logicMicroseconds.push_back(std::chrono::duration<double, std::micro>(Clock::now() - begin).count());
   }
   int exitCode = 0;
@@ -127,6 +160,10 @@ int main(int argc, char** argv) {
   const engine::NavWorld* nav = engine::NavWorld::Find(app.World());
   report["pathsPlanned"] = nav ? nav->pathsPlanned : 0;
   report["pathFailures"] = nav ? nav->pathFailures : 0;
+  if (const auto* cycle = app.World().FindFirst<game::DayNightCycle>()) {
+    report["isDay"] = cycle->isDay;
+    if (const auto* sky = app.World().FindFirst<engine::Sky>()) report["hour"] = sky->Hour();
+  }
   app.Quit();
   const double wallMilliseconds =
       std::chrono::duration<double, std::milli>(Clock::now() - wallStart).count();

@@ -24,7 +24,7 @@ bool ReadSize(const std::string& text, int& width, int& height) {
 const char* SimUsage() {
   return "usage: island-sim [--seconds N] [--fps F] [--save-dir DIR] [--seed N] [--report FILE|-]\n"
          "                  [--bot] [--screenshot FILE] [--script FILE] [--scene NAME] [--ui-dump FILE]\n"
-         "                  [--size WxH] [--offline] [--icon-sheet FILE]\n"
+         "                  [--size WxH] [--offline] [--icon-sheet FILE] [--hour H] [--spawn SCENE]\n"
          "  --seconds N        simulated seconds to run (default 10)\n"
          "  --fps F            simulated frames per second (default 60)\n"
          "  --save-dir DIR     folder of the save store (default: the user's data folder)\n"
@@ -39,7 +39,9 @@ const char* SimUsage() {
          "  --size WxH         the screen in pixels, for layout, presses and the screenshot\n"
          "                     (default 720x1280)\n"
          "  --offline          the device reports no network (ads never load)\n"
-         "  --icon-sheet FILE  write every icon of the game in one PNG at the end\n";
+         "  --icon-sheet FILE  write every icon of the game in one PNG at the end\n"
+         "  --hour H           a location starts and stays at this hour, 0..24 (sky, day or night)\n"
+         "  --spawn SCENE      run the environment spawners of a scene file, write it, exit\n";
 }
 
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error) {
@@ -72,6 +74,10 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
       arguments.Value(options.uiDump);
     } else if (flag == "--scene") {
       arguments.Value(options.scene);
+    } else if (flag == "--hour") {
+      arguments.Number(0.0, 24.0, options.hour);
+    } else if (flag == "--spawn") {
+      arguments.Value(options.spawn);
     } else if (flag == "--offline") {
       options.offline = true;
     } else if (flag == "--bot") {

@@ -23,6 +23,8 @@ struct SimOptions {
   int width = 720;           // the screen, pixels: layout, presses and the screenshot
   int height = 1280;
   bool offline = false;      // the device reports no reachability
+  double hour = -1.0;        // the location starts at this hour of the day (negative: as authored)
+  std::string spawn;         // a scene file whose environment spawners are run and written back
 };
 
 // Parses argv. On a bad flag returns nothing and puts the reason in `error`.

@@ -44,12 +44,13 @@ uniform vec3 uAmbientColor;
 uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
 uniform vec3 uFogRange;      // start, 1 / (end - start), 1 when fog is on else 0
+uniform vec3 uEmission;      // light the mesh gives off itself (lamps, windows at night)
 out vec3 vColor;
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vec3 normal = normalize(uNormalMatrix * aNormal);
   float sun = max(dot(normal, -uSunDirection), 0.0);
-  vec3 lit = aColor.rgb * uTint.rgb * (uAmbientColor + uSunColor * sun);
+  vec3 lit = aColor.rgb * uTint.rgb * (uAmbientColor + uSunColor * sun) + uEmission;
   float distance = length(world.xyz - uCameraPosition);
   float fog = clamp((distance - uFogRange.x) * uFogRange.y, 0.0, 1.0) * uFogRange.z;
   vColor = pow(max(mix(lit, uFogColor, fog), vec3(0.0)), vec3(1.0 / 2.2));
@@ -211,6 +212,7 @@ bool GlRenderer::Initialise() {
   meshProgram_.ambientColor = glGetUniformLocation(mp, "uAmbientColor");
   meshProgram_.fogColor = glGetUniformLocation(mp, "uFogColor");
   meshProgram_.fogRange = glGetUniformLocation(mp, "uFogRange");
+  meshProgram_.emission = glGetUniformLocation(mp, "uEmission");
 
   // Texture 0 of the UI: one white texel for flat shapes.
   const uint8_t white[4] = {255, 255, 255, 255};
@@ -384,6 +386,7 @@ void GlRenderer::DrawMeshes(World& world, const RenderSettings& lighting, glm::i
     glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(draw.model));
     glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
     glUniform4fv(p.tint, 1, glm::value_ptr(draw.renderer->tint));
+    glUniform3fv(p.emission, 1, glm::value_ptr(draw.renderer->emission));
     glBindVertexArray(gpu->vao);
     glDrawArrays(GL_TRIANGLES, 0, gpu->vertexCount);
     ++stats_.meshDraws;

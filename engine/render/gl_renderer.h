@@ -69,6 +69,7 @@ class GlRenderer final : public Renderer {
     int viewProjection = -1, model = -1, normalMatrix = -1, tint = -1, cameraPosition = -1;
     int sunDirection = -1, sunColor = -1, ambientColor = -1;
     int fogColor = -1, fogRange = -1;
+    int emission = -1;
   };
   // The UI is drawn with one of three small programs, chosen per command: sampling a
   // texture for flat shapes costs a software rasteriser about a third of the UI's time.

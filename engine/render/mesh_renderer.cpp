@@ -56,6 +56,14 @@ void MeshRenderer::Load(Fields& fields) {
       fields.Fail("tint", "expected \"#RRGGBB\" or [r, g, b]");
     description.erase(tintField);
   }
+  if (const auto glowField = description.find("emission"); glowField != description.end()) {
+    glm::vec4 color;
+    if (ParseColorValue(*glowField, color))
+      emission = glm::vec3(color) * color.a;
+    else
+      fields.Fail("emission", "expected \"#RRGGBB\" or [r, g, b]");
+    description.erase(glowField);
+  }
   // Checked now against the world's library (palettes and recipes are loaded before
   // scenes), so a bad parameter fails the load and names the field.
   MeshRecipe recipe;

@@ -4,7 +4,8 @@
 //   { "type": "MeshRenderer", "mesh": "cone", "radius": 1.2, "height": 2.5, "segments": 7,
 //     "color": "island/leaf" }
 //   { "type": "MeshRenderer", "mesh": "pine_crown", "tint": "#ffffff" }
-// Every field except "tint" is part of the recipe description (see mesh_library.h): "mesh"
+// "emission" (a colour added after lighting, so the mesh glows) is not part of the recipe
+// either. Every field except "tint" is part of the recipe description (see mesh_library.h): "mesh"
 // names a shape or a named recipe and the rest change its parameters; "color" is baked into
 // the mesh. "tint" multiplies the mesh colour when drawing and can change at run time without
 // building anything.
@@ -31,6 +32,9 @@ class MeshLibrary;
 class MeshRenderer : public Component {
  public:
   glm::vec4 tint{1.0f};  // linear colour multiplied into the mesh's colours
+  // Linear colour added after lighting: the mesh glows by itself, so a lit window or a fire
+  // still reads at night when the sun is gone. Black (the default) adds nothing.
+  glm::vec3 emission{0.0f};
 
   // A recipe description as in a scene file; the mesh is looked up again on next draw.
   void SetDescription(nlohmann::json description);

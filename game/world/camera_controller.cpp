@@ -8,6 +8,7 @@
 #include "engine/object/world.h"
 #include "engine/scene/fields.h"
 #include "engine/tween/tween_manager.h"
+#include "game/core/event_counters.h"
 #include "game/world/camera_mode_switch.h"
 
 namespace game {
@@ -61,8 +62,12 @@ void CameraController::KillTweens() {
 
 void CameraController::SetTarget(glm::vec3 targetPosition, bool needZoom) {
   if (!FocusAllowed() || !CameraObject()) return;
+  // The flight being replaced may have switched the touch camera off; the new one may end at
+  // once (zoomed in), so give the camera back before it starts or it stays stuck.
+  if (IsFlying()) PauseTouchCamera(false);
   GetWorld().GetScheduler().Stop(_focusRoutine);
   KillTweens();
+  EventCounters::Of(GetWorld()).Add("cameraFlights");
   _focusRoutine = StartRoutine(needZoom ? ZoomRoutine(targetPosition) : SimpleRoutine(targetPosition));
 }
 

@@ -6,6 +6,7 @@
 #include "engine/object/world.h"
 #include "engine/scene/fields.h"
 #include "game/core/game_controller.h"
+#include "game/world/orbit_camera.h"
 
 namespace game {
 
@@ -25,6 +26,7 @@ void CameraModeSwitch::OnCreate() {
   if (engine::TouchCamera* camera = touchCamera.Get()) {
     _startPositionCamera = camera->Object().Position();
     _startRotationCamera = camera->Object().EulerAngles();
+    if (auto* orbit = camera->Object().GetComponent<OrbitCamera>()) orbit->SetEnabled(_cameraModeState == 1);
   }
 }
 
@@ -34,6 +36,11 @@ void CameraModeSwitch::ChangeCameraMode() {
   _cameraModeState = _cameraModeState + 1 > 1 ? 0 : _cameraModeState + 1;
   engine::TouchCamera* camera = touchCamera.Get();
   if (camera) camera->SetEnabled(_cameraModeState == 0);
+  if (camera)
+    if (auto* orbit = camera->Object().GetComponent<OrbitCamera>()) {
+      orbit->SetEnabled(_cameraModeState == 1);
+      orbit->isEnable = _cameraModeState == 1;
+    }
   if (const GameController* game = gameController.Get())
     if (GameUIOperations* ui = game->UI()) ui->SetClickableItems(_cameraModeState == 1);
   StopRoutine(_changingCameraModeCoroutine);

@@ -1,8 +1,12 @@
 // day_night_cycle.cpp - the 200 s day and night cycle of a location.
 #include "game/world/day_night_cycle.h"
 
+#include <cmath>
+
+#include <fmt/format.h>
 #include <glm/glm.hpp>
 
+#include "engine/log/log.h"
 #include "engine/object/world.h"
 #include "engine/render/palette.h"
 #include "engine/render/render_settings.h"
@@ -50,7 +54,7 @@ void DayNightCycle::OnCreate() {
 void DayNightCycle::OnStart() {
   const DeveloperPanel* panel = FindFeature<DeveloperPanel>(GetWorld());
   if (!panel || !panel->IsOn()) _dayTimer = InvokeRepeating(kDayLength, kDayLength, [this] { ChangeTimeOfDay(); });
-  if (GameUIOperations* ui = HudOf(gameController)) ui->DoDayTimeSlider(kDayLength, true);
+  if (GameUIOperations* ui = HudOf(gameController)) ui->DoDayTimeSlider(kDayLength, isDay);
 }
 
 void DayNightCycle::ChangeTimeOfDay() {
@@ -65,6 +69,21 @@ void DayNightCycle::ChangeTimeOfDay() {
     Invoke(kDayEventDelay, [this] { OnDayStartEvent(); });
   else
     Invoke(kNightEventDelay, [this] { OnNightStartEvent(); });
+}
+
+void DayNightCycle::JumpToHour(float hour) {
+  if (!std::isfinite(hour)) {
+    engine::Log::Error(fmt::format("DayNightCycle: can't jump to the hour {}", hour));
+    return;
+  }
+  const float wrapped = engine::WrapHour(hour);
+  isDay = IsDayHour(wrapped);
+  if (engine::Sky* sky = _skyController.Get()) sky->SetHour(wrapped);
+  if (GameUIOperations* ui = HudOf(gameController)) ui->DoDayTimeSlider(kDayLength, isDay);
+  if (isDay)
+    OnDayStartEvent();
+  else
+    OnNightStartEvent();
 }
 
 void DayNightCycle::OnDayStartEvent() {

@@ -40,6 +40,12 @@ class DayNightCycle : public engine::Component {
 
   // Switches between day and night now (nothing while needChangingDay is off).
   void ChangeTimeOfDay();
+  // Jumps to the hour now (headless runs that start at night): the sky takes it at once, isDay
+  // follows (day from 6 to 18 h), the HUD's slider and the fog are told and onDay or onNight
+  // is raised, so everything that follows the cycle sees the new time of day. The 200 s
+  // changes carry on from there. An hour that is not a number is logged and ignored.
+  void JumpToHour(float hour);
+  static bool IsDayHour(float hour) { return hour >= 6.0f && hour < 18.0f; }
   // The settled checks that follow a change.
   void OnDayStartEvent();
   void OnNightStartEvent();

@@ -7,7 +7,14 @@
 #include "game/world/camera_mode_switch.h"
 #include "game/world/day_night_cycle.h"
 #include "game/world/people/register_people_components.h"
+#include "game/world/audio_manager.h"
+#include "game/world/depth_ui_script.h"
+#include "game/world/enviroment_spawner.h"
+#include "game/world/light_controller.h"
+#include "game/world/look_at_camera.h"
+#include "game/world/orbit_camera.h"
 #include "game/world/ssc_script.h"
+#include "game/world/touch_pad.h"
 
 namespace game {
 
@@ -18,6 +25,13 @@ void RegisterWorldComponents(engine::ComponentRegistry& registry) {
   registry.Register<SSCScript>("SSCScript");
   RegisterPeopleComponents(registry);
   RegisterCreatureComponents(registry);
+  registry.Register<LightController>("LightController");
+  registry.Register<OrbitCamera>("OrbitCamera");
+  registry.Register<LookAtCamera>("LookAtCamera");
+  registry.Register<DepthUIScript>("DepthUIScript");
+  registry.Register<TouchPad>("TouchPad");
+  registry.Register<EnviromentSpawner>("EnviromentSpawner");
+  registry.Register<AudioManager>("AudioManager");
 }
 
 }  // namespace game

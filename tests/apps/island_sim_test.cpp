@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -229,6 +230,63 @@ TEST_F(SimTest, ScreenshotIsAPortraitPictureWithItsInterface) {
   ASSERT_TRUE(engine::ReadPng(shot, width, height, rgba, error)) << error;
   EXPECT_EQ(width, 1280);
   EXPECT_EQ(height, 720);
+}
+
+TEST_F(SimTest, HourStartsTheLocationAtThatTimeOfDay) {
+  struct Case {
+    const char* hour;
+    bool isDay;
+    double skyHour;
+  };
+  for (const Case c : {Case{"22", false, 22.0}, Case{"10", true, 10.0}}) {
+    SCOPED_TRACE(c.hour);
+    SimRun run = Sim({"--scene", "location1", "--seconds", "3", "--hour", c.hour, "--save-dir",
+                      (dir_ / "save").string(), "--report", "-"});
+    ASSERT_EQ(run.exitCode, 0);
+    const auto report = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(report.is_object()) << run.out;
+    ASSERT_TRUE(report.contains("isDay"));
+    EXPECT_EQ(report["isDay"].get<bool>(), c.isDay);
+    EXPECT_NEAR(report["hour"].get<double>(), c.skyHour, 1e-3);
+  }
+  for (const char* bad : {"25", "-1", "night"}) EXPECT_EQ(Sim({"--hour", bad}).exitCode, 2) << bad;
+}
+
+TEST_F(SimTest, SpawnWritesTheScatteredCopiesIntoTheSceneFile) {
+  const std::filesystem::path scene = dir_ / "beach.json";
+  std::ofstream(scene) << R"({
+ "name": "Beach",
+ "objects": [
+  {"name": "Camera", "position": [0, 5, -5], "components": [{"type": "Camera"}]},
+  {"name": "Ground", "active": false, "components": [{"type": "GroundCollider"}]},
+  {"name": "Pebbles", "position": [0, 10, 0],
+   "components": [{"type": "EnviromentSpawner", "prefabs": ["stone/Pebble"], "population": 6,
+                   "dimensions": [4, 4], "seed": 3}],
+   "children": [{"name": "Old copy"}]}
+ ]
+})";
+  SimRun run = Sim({"--spawn", scene.string()});
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.out.find("Pebbles: 6 copies, 6 shown"), std::string::npos) << run.out;
+  std::ifstream in(scene);
+  const auto written = nlohmann::ordered_json::parse(in, nullptr, false);
+  ASSERT_TRUE(written.is_object());
+  EXPECT_EQ(written.begin().key(), "name") << "the file keeps its order";
+  const auto& objects = written["objects"];
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_FALSE(objects[0].contains("children"));
+  EXPECT_FALSE(objects[1]["active"].get<bool>()) << "the authoring ground stays out of play";
+  const auto& copies = objects[2]["children"];
+  ASSERT_EQ(copies.size(), 6u) << "the old copy is replaced";
+  for (const auto& copy : copies) {
+    EXPECT_EQ(copy["template"], "stone/Pebble");
+    EXPECT_NEAR(copy["position"][1].get<double>(), -10.0, 1e-3) << "on the ground, 10 below the spawner";
+    EXPECT_LE(std::abs(copy["position"][0].get<double>()), 2.0);
+  }
+  EXPECT_EQ(objects[2]["components"][0]["bitmask"], "1111110");
+
+  std::ofstream(dir_ / "empty.json") << R"({"name": "Empty", "objects": []})";
+  EXPECT_EQ(Sim({"--spawn", (dir_ / "empty.json").string()}).exitCode, 1) << "nothing to spawn";
 }
 
 TEST(Arguments, FirstProblemStopsTheWalkAndNamesTheFlag) {

@@ -6,8 +6,10 @@
 #include "engine/camera/touch_camera.h"
 #include "engine/log/log.h"
 #include "engine/tween/tween_manager.h"
+#include "game/core/event_counters.h"
 #include "game/world/camera_controller.h"
 #include "game/world/camera_mode_switch.h"
+#include "game/world/orbit_camera.h"
 #include "game/world/ssc_script.h"
 #include "tests/game/core_logic/economy_world.h"
 #include "tests/game/core_logic/scene_builder.h"
@@ -113,6 +115,34 @@ TEST_F(CameraFlights, ANewTargetCancelsTheRunningFlight) {
   w.Run(3.0);
   SCOPED_TRACE("the first flight must not come back");
   ExpectAt({-3, start.y, 2});
+}
+
+TEST_F(CameraFlights, AFlightThatEndsAtOnceAfterAnotherGivesTheTouchCameraBack) {
+  controller->SetTarget({6, 8, -4}, true);
+  w.Run(0.5);  // the zoom flight has switched the touch camera off
+  ASSERT_FALSE(touch->Enabled());
+  view->fieldOfView = 12.0f;               // zoomed in: the simple flight ends at once
+  controller->SetTarget({1, 0, 1}, false);
+  EXPECT_FALSE(controller->IsFlying());
+  EXPECT_TRUE(touch->Enabled()) << "the camera must not stay stuck";
+  w.Run(4.0);
+  EXPECT_TRUE(touch->Enabled());
+  EXPECT_EQ(game::EventCounters::Of(w.world).Get("cameraFlights"), 2);
+}
+
+TEST_F(CameraFlights, TheFreeCameraModeHandsTheCameraToTheOrbit) {
+  auto* orbit = camera->AddComponent<game::OrbitCamera>();
+  auto* modes = camera->AddComponent<game::CameraModeSwitch>();
+  w.world.Step(0.0);
+  EXPECT_FALSE(orbit->Enabled()) << "the touch camera's mode has no orbit";
+  modes->ChangeCameraMode();
+  EXPECT_TRUE(orbit->Enabled());
+  EXPECT_TRUE(orbit->isEnable);
+  EXPECT_FALSE(touch->Enabled());
+  modes->ChangeCameraMode();
+  EXPECT_FALSE(orbit->Enabled());
+  w.Run(2.5);
+  EXPECT_TRUE(touch->Enabled());
 }
 
 TEST_F(CameraFlights, ScreenSpaceParentsTakeObjectsByIndexAndPointsProjectUnderTheCamera) {

@@ -1,0 +1,75 @@
+// life_bench - location 1 at night, every stage shown, with the night lights and the scattered
+// stones, tufts and shells, drawn at 720 x 1280 by the GL renderer on an offscreen window
+// (Mesa's software renderer without a GPU, LP_NUM_THREADS=2 unless set). No interface list:
+// this measures what the island's own meshes cost. Counters: meshes drawn, triangles, and
+// C++ heap allocations of a steady frame (logic and drawing).
+//
+//   NightFrame/0   by day (lights hidden)
+//   NightFrame/1   at 22 h (lights shown)
+#include <GLES3/gl3.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/full_location.h"
+#include "engine/log/log.h"
+#include "engine/platform/window.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/ui/draw_list.h"
+#include "game/world/day_night_cycle.h"
+#include "tests/support/allocation_counter.h"
+
+namespace {
+
+void NightFrame(benchmark::State& state) {
+  engine::Log::SetStandardErrorEnabled(false);
+  setenv("LP_NUM_THREADS", "2", /*overwrite=*/0);
+  const glm::ivec2 size{720, 1280};
+  engine::WindowOptions options;
+  options.headless = true;
+  options.resizable = false;
+  options.size = size;
+  std::unique_ptr<engine::Window> window = engine::OpenWindow(options);
+  std::unique_ptr<engine::GlRenderer> renderer = window ? engine::GlRenderer::Create(window->Api()) : nullptr;
+  if (!renderer) {
+    state.SkipWithError("no GL context");
+    return;
+  }
+  {
+    game::GameApp app(game::GameAppOptions{});
+    if (!bench::LoadFullLocation(app)) {
+      state.SkipWithError("location 1 did not load");
+      return;
+    }
+    auto* cycle = app.World().FindFirst<game::DayNightCycle>();
+    if (cycle) {
+      cycle->JumpToHour(state.range(0) == 1 ? 22.0f : 13.5f);
+      cycle->needChangingDay = false;
+    }
+    const engine::UiDrawList noInterface;
+    renderer->SetUiDrawList(&noInterface);
+    for (int warmUp = 0; warmUp < 3; ++warmUp) {
+      app.Frame(bench::kFrame);
+      renderer->RenderFrame(app.World(), size);
+    }
+    const long long allocationsBefore = support::AllocationCount();
+    for (auto _ : state) {
+      app.Frame(bench::kFrame);
+      renderer->RenderFrame(app.World(), size);
+      window->SwapBuffers();
+      glFinish();
+    }
+    state.counters["allocationsPerFrame"] = static_cast<double>(support::AllocationCount() - allocationsBefore) /
+                                            static_cast<double>(state.iterations());
+    const engine::RenderStats& stats = renderer->Stats();
+    state.counters["meshDraws"] = stats.meshDraws;
+    state.counters["triangles"] = stats.triangles;
+  }
+  renderer.reset();
+  engine::Log::SetStandardErrorEnabled(true);
+}
+BENCHMARK(NightFrame)->ArgName("night")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
