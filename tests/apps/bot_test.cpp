@@ -13,29 +13,14 @@
 #include "game/app/game_app.h"
 #include "game/core/event_counters.h"
 #include "game/core/game_controller.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 constexpr double kFrame = 1.0 / 30.0;
 
-class SaveFolder {
- public:
-  SaveFolder() {
-    path_ = std::filesystem::temp_directory_path() /
-            ("island-bot-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~SaveFolder() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 TEST(BotThroughTheInterface, TapsHoldsSwitchesTabsAndBuysRowsOnlyByPressing) {
-  SaveFolder folder;
+  test::TempFolder folder("island-bot");
   engine::Log::SetStandardErrorEnabled(false);
   game::GameAppOptions options;
   options.saveDir = folder.Path();

@@ -11,26 +11,11 @@
 #include "game/app/game_app.h"
 #include "game/core/group_controller.h"
 #include "game/core/level_part_handler.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
-
-class SaveFolder {
- public:
-  SaveFolder() {
-    path_ = std::filesystem::temp_directory_path() /
-            ("island-core-logic-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~SaveFolder() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 game::GameAppOptions Options(const std::filesystem::path& saveDir) {
   game::GameAppOptions options;
@@ -56,7 +41,7 @@ void RunFor(game::GameApp& app, double seconds) {
 }
 
 TEST(BotSession, ARestartContinuesWithTheSameCoinsLevelsAndIncome) {
-  SaveFolder folder;
+  test::TempFolder folder("island-core-logic");
   engine::Log::SetStandardErrorEnabled(false);
   nlohmann::json before;
   std::map<std::string, double> pricesBefore;

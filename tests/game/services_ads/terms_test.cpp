@@ -21,25 +21,11 @@
 #include "game/services/ads/mediation_sdk.h"
 #include "game/services/ads/scripted_ad_network.h"
 #include "game/services/ads/terms_service_dialog.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
-
-class SaveFolder {
- public:
-  SaveFolder() {
-    path_ = std::filesystem::temp_directory_path() /
-            ("island-terms-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(path_);
-  }
-  ~SaveFolder() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // A window-like start (the terms are asked) over a scripted device and ad network.
 struct Start {
@@ -110,7 +96,7 @@ TEST(TermsChain, AFirstStartWaitsForBothTogglesThenGoesOnToTheLocation) {
 
 TEST(TermsChain, ALaterStartSkipsThePopup) {
   engine::Log::SetStandardErrorEnabled(false);
-  SaveFolder folder;
+  test::TempFolder folder("island-terms");
   {
     Start first(folder.Path());
     ASSERT_TRUE(first.started);
