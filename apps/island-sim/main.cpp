@@ -17,6 +17,8 @@
 #include "apps/island-sim/sim_options.h"
 #include "engine/log/log.h"
 #include "engine/render/offscreen_render.h"
+#include "engine/render/render_settings.h"
+#include "engine/sky/sky.h"
 #include "engine/ui/ui_system.h"
 #include "engine/scene/scene_manager.h"
 #include "game/app/game_app.h"
@@ -92,8 +94,14 @@ int main(int argc, char** argv) {
   }
   int exitCode = 0;
   if (drawsLastFrame) engine::UiSystem::Get(app.World()).Update();  // the interface of the last frame
+  if (!options.screenshot.empty()) {
+    engine::RenderSettings& look = engine::RenderSettings::Of(app.World());
+    engine::ParseRenderQuality(options.quality, look.quality);  // checked with the flags
+    if (options.hour >= 0.0)
+      if (auto* sky = app.World().FindFirst<engine::Sky>()) sky->SetHour(static_cast<float>(options.hour));
+  }
   if (!options.screenshot.empty() &&
-      !engine::SaveOffscreenScreenshot(app.World(), {720, 1280}, options.screenshot)) {
+      !engine::SaveOffscreenScreenshot(app.World(), {options.width, options.height}, options.screenshot)) {
     exitCode = 1;  // logged by the renderer
   }
   // Read the economy before quitting: quit hooks save, but the figures are the same.

@@ -19,6 +19,10 @@ struct SimOptions {
   std::string script;        // pointer presses by control name, one per line
   std::string scene;         // a scene of the build list to start in (name), empty: the first
   bool offline = false;      // the device reports no reachability
+  int width = 720;           // screenshot size in pixels
+  int height = 1280;
+  std::string quality = "default";  // render quality of the screenshot: low, default, high
+  double hour = -1.0;        // the sky's hour for the screenshot (negative: as the run left it)
 };
 
 // Parses argv. On a bad flag returns nothing and puts the reason in `error`.

@@ -4,7 +4,11 @@
 //   { "type": "MeshRenderer", "mesh": "cone", "radius": 1.2, "height": 2.5, "segments": 7,
 //     "color": "island/leaf" }
 //   { "type": "MeshRenderer", "mesh": "pine_crown", "tint": "#ffffff" }
-// Every field except "tint" is part of the recipe description (see mesh_library.h): "mesh"
+// "water": true draws the mesh as the sea (moving waves, deeper colour away from its centre,
+// the sun's and moon's glint; the mesh colour is the shallow water). "castShadow": false
+// keeps a soft contact shadow from being drawn under it (grounds, the sea; very large meshes
+// and meshes standing on another mesh of their own model never cast one).
+// Every field except "tint", "water" and "castShadow" is part of the recipe description (see mesh_library.h): "mesh"
 // names a shape or a named recipe and the rest change its parameters; "color" is baked into
 // the mesh. "tint" multiplies the mesh colour when drawing and can change at run time without
 // building anything.
@@ -31,6 +35,8 @@ class MeshLibrary;
 class MeshRenderer : public Component {
  public:
   glm::vec4 tint{1.0f};  // linear colour multiplied into the mesh's colours
+  bool water = false;     // drawn as the sea's surface
+  bool castShadow = true; // a contact shadow on the ground under it
 
   // A recipe description as in a scene file; the mesh is looked up again on next draw.
   void SetDescription(nlohmann::json description);

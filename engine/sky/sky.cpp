@@ -94,6 +94,12 @@ SkyLighting Sky::Evaluate(float hour) const {
   const glm::vec3 noon{std::sin(heading) * std::sin(tilt), std::cos(tilt), std::cos(heading) * std::sin(tilt)};
   const glm::vec3 east{std::cos(heading), 0.0f, -std::sin(heading)};
   const glm::vec3 body = std::cos(angle) * east + std::sin(angle) * noon;
+  // The body that lights is the sun by day and the moon by night; the other stands opposite.
+  const bool sunUp = sinceRise <= daySpan;
+  light.sunBody = sunUp ? body : -body;
+  light.moonBody = -light.sunBody;
+  // Stars fade in over the last and first hour of dusk and dawn, following the sun's height.
+  light.night = std::clamp(0.2f - light.sunBody.y * 4.0f, 0.0f, 1.0f);
   glm::vec3 direction = -body;
   if (direction.y > kLowestLight) {
     // Keep the heading, lift the light: grazing light would leave the island black.
@@ -117,6 +123,9 @@ void Sky::Apply() {
   settings->sunIntensity = light.sunIntensity;
   settings->ambientColor = light.ambientColor;
   settings->skyColor = light.skyColor;
+  settings->sunBody = light.sunBody;
+  settings->moonBody = light.moonBody;
+  settings->night = light.night;
   if (driveFog) settings->fogColor = light.fogColor;
 }
 

@@ -14,7 +14,7 @@
 //
 // Light: every change of the hour (and SetGradient, and enabling) writes the world's
 // RenderSettings service (made when the world has none): sun direction, colour and intensity,
-// ambient, sky colour and, while driveFog is set, the fog colour. Between changes nothing is
+// ambient, sky colour, where the sun and moon stand, how deep the night is and, while driveFog is set, the fog colour. Between changes nothing is
 // written, so a colour the game sets itself stays until the hour moves again. Colours come from
 // a gradient of keys by hour, blended linearly and wrapping around midnight: by default clear
 // day light at noon, warm light at dawn (6) and dusk (18) and dark blue at night. The sun
@@ -55,6 +55,9 @@ struct SkyLighting {
   glm::vec3 ambientColor{0.5f};
   glm::vec3 skyColor{0.5f};
   glm::vec3 fogColor{0.5f};
+  glm::vec3 sunBody{0.0f, 1.0f, 0.0f};    // towards the sun itself (down while it has set)
+  glm::vec3 moonBody{0.0f, -1.0f, 0.0f};  // towards the moon, opposite the sun
+  float night = 0.0f;                      // 0 while the sun is well up .. 1 once it is well down
 };
 
 class Sky : public Component {
