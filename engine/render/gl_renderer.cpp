@@ -688,8 +688,9 @@ void GlRenderer::DrawClouds(double time) {
   const MeshProgram& p = meshProgram_;
   const glm::vec3& range = fogRange_;
   glUniform3f(p.fogRange, range[0], range[1], range[2] * kCloudFog);
-  const glm::vec4 white(1.0f);
-  glUniform4fv(p.tint, 1, glm::value_ptr(white));
+  // Brighter than white: seen from below the sun lights little of a cloud but its top.
+  const glm::vec4 bright(1.35f, 1.35f, 1.4f, 1.0f);
+  glUniform4fv(p.tint, 1, glm::value_ptr(bright));
   glBindVertexArray(cloudMesh_.vao);
   for (const CloudPlace& cloud : kClouds) {
     const float travelled = static_cast<float>(std::fmod(cloud.x + kCloudSpan * 0.5 +

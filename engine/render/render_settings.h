@@ -43,8 +43,8 @@ struct RenderSettings {
   glm::vec3 skyColor{0.53f, 0.78f, 0.95f};  // the sky straight up
   bool fogEnabled = true;
   glm::vec3 fogColor{0.7f, 0.85f, 0.95f};   // also the sky at the horizon, where sea meets it
-  float fogStart = 40.0f;
-  float fogEnd = 160.0f;
+  float fogStart = 55.0f;
+  float fogEnd = 165.0f;
 
   // Where the sun and the moon stand (unit vectors towards them; below the horizon when
   // down). The light above is lifted so it never grazes; these are the bodies themselves.

@@ -15,7 +15,8 @@ namespace engine {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr float kLowestLight = -0.25f;  // the light's y never rises above this (about 14 degrees)
+constexpr float kLowestLight = -0.25f;
+constexpr float kQuickTurnSeconds = 3.0f;  // transitions this short blend their colours directly  // the light's y never rises above this (about 14 degrees)
 
 SkyKey Key(float hour, glm::vec3 sun, float intensity, glm::vec3 ambient, glm::vec3 sky, glm::vec3 fog) {
   return SkyKey{hour, sun, intensity, ambient, sky, fog};
@@ -117,7 +118,22 @@ void Sky::Apply() {
   World& world = GetWorld();
   RenderSettings* settings = world.FindService<RenderSettings>();
   if (!settings) settings = world.SetService(std::make_unique<RenderSettings>());
-  const SkyLighting light = Evaluate(hour_);
+  SkyLighting light = Evaluate(hour_);
+  // A quick turn (the day and night change takes a second or two) would flash through every
+  // key on its way, dawn's orange for a few frames; so its colours blend straight from where
+  // it started to where it goes, easing in and out. The sun still moves along its path.
+  if (transitioning_ && distance_ > 0.0f && distance_ / speed_ <= kQuickTurnSeconds) {
+    const float t = std::clamp(1.0f - remaining_ / distance_, 0.0f, 1.0f);
+    const float eased = t * t * (3.0f - 2.0f * t);
+    const SkyLighting from = Evaluate(startHour_);
+    const SkyLighting to = Evaluate(targetHour_);
+    light.sunColor = glm::mix(from.sunColor, to.sunColor, eased);
+    light.sunIntensity = from.sunIntensity + (to.sunIntensity - from.sunIntensity) * eased;
+    light.ambientColor = glm::mix(from.ambientColor, to.ambientColor, eased);
+    light.skyColor = glm::mix(from.skyColor, to.skyColor, eased);
+    light.fogColor = glm::mix(from.fogColor, to.fogColor, eased);
+    light.night = from.night + (to.night - from.night) * eased;
+  }
   settings->sunDirection = light.sunDirection;
   settings->sunColor = light.sunColor;
   settings->sunIntensity = light.sunIntensity;
@@ -172,6 +188,8 @@ void Sky::TransitionTo(float hour, float hoursPerSecond) {
   }
   speed_ = hoursPerSecond;
   remaining_ = WrapHour(targetHour_ - hour_);
+  startHour_ = hour_;
+  distance_ = remaining_;
   transitioning_ = true;
   if (remaining_ <= 0.0f) {
     transitioning_ = false;

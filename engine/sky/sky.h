@@ -24,6 +24,9 @@
 // Scene fields: "hour", "sunriseHour", "sunsetHour", "sunHeading", "sunTilt", "driveFog",
 // "gradient": [{"hour", "sunColor", "sunIntensity", "ambientColor", "skyColor", "fogColor"}]
 // (a colour a key leaves out comes from the default gradient at that hour).
+// A transition of 3 game seconds or less blends its colours straight from its start hour's to
+// its target's (eased in and out) instead of running through the keys between, so the quick
+// day and night change never flashes; the hour, the sun and the events run as above.
 #pragma once
 
 #include <vector>
@@ -107,6 +110,8 @@ class Sky : public Component {
   float targetHour_ = 12.0f;
   float remaining_ = 0.0f;  // hours still to go, forward
   float speed_ = 0.0f;      // hours per game second
+  float startHour_ = 12.0f; // where the running transition began
+  float distance_ = 0.0f;   // hours it covers in all
   std::vector<SkyKey> gradient_ = DefaultGradient();
 };
 
