@@ -67,6 +67,8 @@ uniform vec3 uFogRange;      // start, 1 / (end - start), how much fog (0 off ..
 uniform vec4 uWater;         // x: 1 for the sea, y: wave height, zw: the sea's centre (x, z)
 uniform vec3 uWaterDeep;     // the open sea's colour as a share of the shallows' (the mesh colour)
 uniform float uTime;         // game seconds, for the waves
+uniform vec3 uGlintDirection; // the way the sun's (by night the moon's) light travels
+uniform vec3 uGlintColor;
 out vec3 vColor;
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
@@ -88,11 +90,11 @@ void main() {
     float deep = clamp((away - 16.0) / 70.0, 0.0, 1.0);
     base = mix(base * 0.8, base * uWaterDeep, sqrt(deep));
     vec3 toEye = normalize(uCameraPosition - world.xyz);
-    vec3 halfway = normalize(toEye - uSunDirection);
+    vec3 halfway = normalize(toEye - uGlintDirection);
     glint = pow(max(dot(normal, halfway), 0.0), 180.0) * 0.9;
   }
   float sun = max(dot(normal, -uSunDirection), 0.0);
-  vec3 lit = base * (uAmbientColor + uSunColor * sun) + uSunColor * glint;
+  vec3 lit = base * (uAmbientColor + uSunColor * sun) + uGlintColor * glint;
   float distance = length(world.xyz - uCameraPosition);
   float fog = clamp((distance - uFogRange.x) * uFogRange.y, 0.0, 1.0) * uFogRange.z;
   vColor = pow(max(mix(lit, uFogColor, fog), vec3(0.0)), vec3(1.0 / 2.2));
@@ -136,16 +138,17 @@ out vec4 fragColor;
 void main() {
   vec3 ray = normalize(vRay);
   float up = max(ray.y, 0.0);
-  vec3 color = mix(uHorizon, uZenith, pow(up, 0.55));
+  vec3 color = mix(uHorizon, uZenith, smoothstep(0.0, 0.45, up));
   float above = step(0.0, ray.y);
   float sun = max(dot(ray, uSunBody), 0.0);
-  color += above * uSunColor * (smoothstep(0.9985, 0.9992, sun) * 4.0 + pow(sun, 48.0) * 0.35);
+  color += above * uSunColor * (smoothstep(0.9985, 0.9992, sun) * 4.0 +
+                                pow(sun, 48.0) * 0.35 * smoothstep(0.0, 0.03, ray.y));
   float moon = dot(ray, uMoonBody);
-  color = mix(color, vec3(0.85, 0.88, 0.95), above * smoothstep(0.9990, 0.9994, moon) * uNight);
-  color += uNight * 0.12 * pow(max(moon, 0.0), 24.0) * vec3(0.7, 0.8, 1.0);
-  vec3 cell = floor(ray * 260.0);
+  color = mix(color, vec3(0.9, 0.92, 0.98), above * smoothstep(0.99965, 0.99975, moon) * uNight);
+  color += uNight * 0.18 * pow(max(moon, 0.0), 200.0) * vec3(0.7, 0.8, 1.0);
+  vec3 cell = floor(ray * 400.0);
   float star = fract(sin(dot(cell, vec3(12.9898, 78.233, 37.719))) * 43758.5453);
-  color += vec3(0.9) * uNight * above * step(0.9965, star) * smoothstep(0.02, 0.2, ray.y);
+  color += vec3(0.8) * uNight * above * step(0.993, star) * smoothstep(0.0, 0.05, ray.y);
   fragColor = vec4(pow(max(color, vec3(0.0)), vec3(1.0 / 2.2)), 1.0);
 }
 )";
@@ -319,6 +322,8 @@ bool GlRenderer::Initialise() {
   meshProgram_.water = glGetUniformLocation(mp, "uWater");
   meshProgram_.waterDeep = glGetUniformLocation(mp, "uWaterDeep");
   meshProgram_.time = glGetUniformLocation(mp, "uTime");
+  meshProgram_.glintDirection = glGetUniformLocation(mp, "uGlintDirection");
+  meshProgram_.glintColor = glGetUniformLocation(mp, "uGlintColor");
 
   skyProgram_.program = LinkProgram(api_, kSkyVertexShader, kSkyFragmentShader, "sky");
   if (!skyProgram_.program) return false;
@@ -528,6 +533,17 @@ void GlRenderer::DrawMeshes(World& world, const RenderSettings& lighting, glm::i
   glUniform1f(p.time, static_cast<float>(std::fmod(time, 2.0 * 3.14159265358979 * 100.0)));
   glUniform4f(p.water, 0.0f, 0.0f, 0.0f, 0.0f);
   bool waterSet = false;
+  {
+    // The glint is the sun's by day and the moon's by night, where each body really stands.
+    const bool moonlit = settings->night > 0.5f;
+    const glm::vec3 body = moonlit ? settings->moonBody : settings->sunBody;
+    const glm::vec3 glintDirection =
+        glm::length(body) > 0.0f ? -glm::normalize(body) : sunDirection;
+    const glm::vec3 glintColor = moonlit ? glm::vec3(0.55f, 0.6f, 0.7f) * settings->night
+                                         : sunColor * (1.0f - settings->night);
+    glUniform3fv(p.glintDirection, 1, glm::value_ptr(glintDirection));
+    glUniform3fv(p.glintColor, 1, glm::value_ptr(glintColor));
+  }
   const glm::vec2 lean = glm::vec2(sunDirection.x, sunDirection.z) * 0.35f;
   shadowVertices_.clear();
   for (const MeshDraw& draw : draws_) {

@@ -98,7 +98,13 @@ SkyLighting Sky::Evaluate(float hour) const {
   // The body that lights is the sun by day and the moon by night; the other stands opposite.
   const bool sunUp = sinceRise <= daySpan;
   light.sunBody = sunUp ? body : -body;
-  light.moonBody = -light.sunBody;
+  // The moon keeps low over the sea in front, where the player looks: it rises to one side,
+  // climbs to moonHeight at midnight and sets on the other, and is down by day.
+  const float nightAngle = sunUp ? -kPi * 0.5f : angle;
+  const float azimuth = glm::radians(moonHeading) + glm::radians(80.0f) * std::cos(nightAngle);
+  const float elevation = glm::radians(moonHeight) * std::sin(nightAngle);
+  light.moonBody = {std::sin(azimuth) * std::cos(elevation), std::sin(elevation),
+                    std::cos(azimuth) * std::cos(elevation)};
   // Stars fade in over the last and first hour of dusk and dawn, following the sun's height.
   light.night = std::clamp(0.2f - light.sunBody.y * 4.0f, 0.0f, 1.0f);
   glm::vec3 direction = -body;
@@ -239,6 +245,8 @@ void Sky::Load(Fields& fields) {
   sunsetHour = fields.Float("sunsetHour", sunsetHour);
   sunHeading = fields.Float("sunHeading", sunHeading);
   sunTilt = fields.Float("sunTilt", sunTilt);
+  moonHeading = fields.Float("moonHeading", moonHeading);
+  moonHeight = fields.Float("moonHeight", moonHeight);
   driveFog = fields.Bool("driveFog", driveFog);
   if (!fields.Has("gradient")) return;
   const std::vector<SkyKey> defaults = DefaultGradient();

@@ -21,7 +21,12 @@
 // crosses the sky from sunriseHour to sunsetHour; at night the moon, opposite, gives the light,
 // so the light always comes from above (never flatter than about 14 degrees).
 //
-// Scene fields: "hour", "sunriseHour", "sunsetHour", "sunHeading", "sunTilt", "driveFog",
+// The moon seen in the sky (RenderSettings::moonBody) keeps its own low arc over the sea
+// (moonHeading, moonHeight) so that it shows in a view looking out over the island; the
+// night's light still comes from high up.
+//
+// Scene fields: "hour", "sunriseHour", "sunsetHour", "sunHeading", "sunTilt", "moonHeading",
+// "moonHeight", "driveFog",
 // "gradient": [{"hour", "sunColor", "sunIntensity", "ambientColor", "skyColor", "fogColor"}]
 // (a colour a key leaves out comes from the default gradient at that hour).
 // A transition of 3 game seconds or less blends its colours straight from its start hour's to
@@ -59,7 +64,7 @@ struct SkyLighting {
   glm::vec3 skyColor{0.5f};
   glm::vec3 fogColor{0.5f};
   glm::vec3 sunBody{0.0f, 1.0f, 0.0f};    // towards the sun itself (down while it has set)
-  glm::vec3 moonBody{0.0f, -1.0f, 0.0f};  // towards the moon, opposite the sun
+  glm::vec3 moonBody{0.0f, -1.0f, 0.0f};  // towards the moon (down by day)
   float night = 0.0f;                      // 0 while the sun is well up .. 1 once it is well down
 };
 
@@ -69,6 +74,8 @@ class Sky : public Component {
   float sunsetHour = 18.0f;
   float sunHeading = 53.13f;  // degrees from +z toward +x where the noon sun stands
   float sunTilt = 26.57f;     // degrees the noon sun stands away from straight overhead
+  float moonHeading = 0.0f;   // degrees from +z toward +x where the moon stands at midnight
+  float moonHeight = 7.0f;    // degrees above the horizon it climbs to at midnight
   bool driveFog = true;
 
   Signal<float> onHourChanged;
