@@ -533,6 +533,8 @@ void GlRenderer::DrawMeshes(World& world, const RenderSettings& lighting, glm::i
   glUniform1f(p.time, static_cast<float>(std::fmod(time, 2.0 * 3.14159265358979 * 100.0)));
   glUniform4f(p.water, 0.0f, 0.0f, 0.0f, 0.0f);
   bool waterSet = false;
+  bool seaDrawn = false;
+  float seaLevel = 0.0f;
   {
     // The glint is the sun's by day and the moon's by night, where each body really stands.
     const bool moonlit = settings->night > 0.5f;
@@ -560,6 +562,8 @@ void GlRenderer::DrawMeshes(World& world, const RenderSettings& lighting, glm::i
       glUniform4f(p.water, 1.0f, features.waves ? kWaveHeight : 0.0f, draw.model[3].x,
                   draw.model[3].z);
       waterSet = true;
+      seaDrawn = true;
+      seaLevel = draw.model[3].y;
     } else if (waterSet) {
       glUniform4f(p.water, 0.0f, 0.0f, 0.0f, 0.0f);
       waterSet = false;
@@ -575,7 +579,23 @@ void GlRenderer::DrawMeshes(World& world, const RenderSettings& lighting, glm::i
   glBindVertexArray(0);
   glDisable(GL_CULL_FACE);
   if (!shadowVertices_.empty()) DrawShadows(viewProjection, *settings);
-  DrawSky(viewProjection, cameraPosition, *settings);
+  // Below the far sea nothing of the sky shows: shade only the rows above it (a software
+  // rasteriser pays for the sky's pixels even where the sea hides them).
+  int skyBottom = 0;
+  if (seaDrawn) {
+    glm::vec3 ahead = camera->Object().Forward();
+    ahead.y = 0.0f;
+    if (glm::length(ahead) > 1e-4f) {
+      ahead = glm::normalize(ahead) * std::max(settings->fogEnd, 1.0f) * 0.8f;
+      const glm::vec4 clip = viewProjection * glm::vec4(cameraPosition.x + ahead.x, seaLevel,
+                                                        cameraPosition.z + ahead.z, 1.0f);
+      if (clip.w > 0.0f) {
+        const float row = (clip.y / clip.w * 0.5f + 0.5f) * static_cast<float>(size.y);
+        skyBottom = std::clamp(static_cast<int>(row) - 2, 0, size.y);
+      }
+    }
+  }
+  DrawSky(viewProjection, cameraPosition, *settings, skyBottom, size);
   glDisable(GL_DEPTH_TEST);
 }
 
@@ -725,7 +745,8 @@ void GlRenderer::DrawClouds(double time) {
 }
 
 void GlRenderer::DrawSky(const glm::mat4& viewProjection, const glm::vec3& cameraPosition,
-                         const RenderSettings& settings) {
+                         const RenderSettings& settings, int bottomRow, glm::ivec2 size) {
+  if (bottomRow >= size.y) return;
   const SkyProgram& p = skyProgram_;
   glUseProgram(p.program);
   const glm::mat4 inverse = glm::inverse(viewProjection);
@@ -744,9 +765,12 @@ void GlRenderer::DrawSky(const glm::mat4& viewProjection, const glm::vec3& camer
   glUniform3fv(p.sunColor, 1, glm::value_ptr(sunColor));
   glUniform1f(p.night, std::clamp(settings.night, 0.0f, 1.0f));
   glDepthMask(GL_FALSE);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, bottomRow, size.x, size.y - bottomRow);
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
+  glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
 }
 

@@ -7,7 +7,8 @@
 // outside the camera's view are skipped), lit per face by the sun and the ambient light,
 // linear fog by distance from the camera, gamma-encoded at the end (lighting is done in
 // linear colour). Light, fog and gamma are worked out per vertex, which for flat faces only
-// makes the fog follow the corners of very large faces. The clear colour is the sky.
+// makes the fog follow the corners of very large faces. The clear colour is the sky; the
+// sky pass paints its gradient over it where no mesh is.
 // After the meshes (as the quality allows): soft contact shadows under every mesh that stands
 // on the ground (all in one draw), a few low-poly clouds drifting far behind the island, and
 // the sky (gradient, sun, moon, stars) on the pixels nothing else covered. A MeshRenderer
@@ -113,7 +114,7 @@ class GlRenderer final : public Renderer {
   void AddShadow(const MeshDraw& draw, const glm::vec2& lean);
   void DrawClouds(double time);
   void DrawSky(const glm::mat4& viewProjection, const glm::vec3& cameraPosition,
-               const RenderSettings& settings);
+               const RenderSettings& settings, int bottomRow, glm::ivec2 size);
   bool MakeClouds();
   void DrawUi(const UiDrawList& list, glm::ivec2 size);
   Camera* FindCamera(World& world);
