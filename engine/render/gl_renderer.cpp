@@ -69,6 +69,7 @@ uniform vec3 uWaterDeep;     // the open sea's colour as a share of the shallows
 uniform float uTime;         // game seconds, for the waves
 uniform vec3 uGlintDirection; // the way the sun's (by night the moon's) light travels
 uniform vec3 uGlintColor;
+uniform vec3 uSkyReflection; // the sky the sea mirrors at grazing angles
 out vec3 vColor;
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
@@ -95,6 +96,12 @@ void main() {
   }
   float sun = max(dot(normal, -uSunDirection), 0.0);
   vec3 lit = base * (uAmbientColor + uSunColor * sun) + uGlintColor * glint;
+  if (uWater.x > 0.5) {
+    // Water mirrors the sky more the flatter it is seen; the waves' slopes make it shimmer.
+    float facing = max(dot(normal, normalize(uCameraPosition - world.xyz)), 0.0);
+    float mirror = pow(1.0 - facing, 4.0) * 0.8;
+    lit = mix(lit, uSkyReflection, mirror);
+  }
   float distance = length(world.xyz - uCameraPosition);
   float fog = clamp((distance - uFogRange.x) * uFogRange.y, 0.0, 1.0) * uFogRange.z;
   vColor = pow(max(mix(lit, uFogColor, fog), vec3(0.0)), vec3(1.0 / 2.2));
@@ -324,6 +331,7 @@ bool GlRenderer::Initialise() {
   meshProgram_.time = glGetUniformLocation(mp, "uTime");
   meshProgram_.glintDirection = glGetUniformLocation(mp, "uGlintDirection");
   meshProgram_.glintColor = glGetUniformLocation(mp, "uGlintColor");
+  meshProgram_.skyReflection = glGetUniformLocation(mp, "uSkyReflection");
 
   skyProgram_.program = LinkProgram(api_, kSkyVertexShader, kSkyFragmentShader, "sky");
   if (!skyProgram_.program) return false;
@@ -545,6 +553,8 @@ void GlRenderer::DrawMeshes(World& world, const RenderSettings& lighting, glm::i
                                          : sunColor * (1.0f - settings->night);
     glUniform3fv(p.glintDirection, 1, glm::value_ptr(glintDirection));
     glUniform3fv(p.glintColor, 1, glm::value_ptr(glintColor));
+    const glm::vec3 reflection = glm::mix(settings->fogColor, settings->skyColor, 0.35f);
+    glUniform3fv(p.skyReflection, 1, glm::value_ptr(reflection));
   }
   const glm::vec2 lean = glm::vec2(sunDirection.x, sunDirection.z) * 0.35f;
   shadowVertices_.clear();

@@ -76,7 +76,8 @@ class GlRenderer final : public Renderer {
     int viewProjection = -1, model = -1, normalMatrix = -1, tint = -1, cameraPosition = -1;
     int sunDirection = -1, sunColor = -1, ambientColor = -1;
     int fogColor = -1, fogRange = -1;
-    int water = -1, waterDeep = -1, time = -1, glintDirection = -1, glintColor = -1;
+    int water = -1, waterDeep = -1, time = -1, glintDirection = -1, glintColor = -1,
+        skyReflection = -1;
   };
   struct SkyProgram {
     uint32_t program = 0;
