@@ -25,9 +25,10 @@
 #include "engine/platform/device.h"
 #include "engine/render/offscreen_render.h"
 #include "engine/render/renderer.h"
+#include "engine/render/render_settings.h"
+#include "engine/sky/sky.h"
 #include "engine/ui/ui_system.h"
 #include "engine/scene/scene_manager.h"
-#include "engine/sky/sky.h"
 #include "game/app/game_app.h"
 #include "game/ui/icons/icon_sheet.h"
 #include "game/core/event_counters.h"
@@ -141,6 +142,12 @@ int main(int argc, char** argv) {
   }
   int exitCode = 0;
   if (drawsLastFrame) engine::UiSystem::Get(app.World()).Update();  // the interface of the last frame
+  if (!options.screenshot.empty()) {
+    engine::RenderSettings& look = engine::RenderSettings::Of(app.World());
+    engine::ParseRenderQuality(options.quality, look.quality);  // checked with the flags
+    if (options.hour >= 0.0)
+      if (auto* sky = app.World().FindFirst<engine::Sky>()) sky->SetHour(static_cast<float>(options.hour));
+  }
   if (!options.screenshot.empty() &&
       !engine::SaveOffscreenScreenshot(app.World(), screenSize, options.screenshot)) {
     exitCode = 1;  // logged by the renderer

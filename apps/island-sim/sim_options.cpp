@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <string_view>
+#include <cstdio>
 
 #include "engine/platform/arguments.h"
 
@@ -25,6 +26,7 @@ const char* SimUsage() {
   return "usage: island-sim [--seconds N] [--fps F] [--save-dir DIR] [--seed N] [--report FILE|-]\n"
          "                  [--bot] [--screenshot FILE] [--script FILE] [--scene NAME] [--ui-dump FILE]\n"
          "                  [--size WxH] [--offline] [--icon-sheet FILE] [--hour H] [--spawn SCENE]\n"
+         "                  [--quality low|default|high]\n"
          "  --seconds N        simulated seconds to run (default 10)\n"
          "  --fps F            simulated frames per second (default 60)\n"
          "  --save-dir DIR     folder of the save store (default: the user's data folder)\n"
@@ -41,7 +43,8 @@ const char* SimUsage() {
          "  --offline          the device reports no network (ads never load)\n"
          "  --icon-sheet FILE  write every icon of the game in one PNG at the end\n"
          "  --hour H           a location starts and stays at this hour, 0..24 (sky, day or night)\n"
-         "  --spawn SCENE      run the environment spawners of a scene file, write it, exit\n";
+         "  --spawn SCENE      run the environment spawners of a scene file, write it, exit\n"
+         "  --quality Q        render quality of the screenshot: low, default or high\n";
 }
 
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error) {
@@ -78,6 +81,10 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
       arguments.Number(0.0, 24.0, options.hour);
     } else if (flag == "--spawn") {
       arguments.Value(options.spawn);
+    } else if (flag == "--quality") {
+      arguments.Value(options.quality);
+      if (options.quality != "low" && options.quality != "default" && options.quality != "high")
+        arguments.Fail("--quality wants low, default or high, not '" + options.quality + "'");
     } else if (flag == "--offline") {
       options.offline = true;
     } else if (flag == "--bot") {

@@ -25,6 +25,7 @@ struct SimOptions {
   bool offline = false;      // the device reports no reachability
   double hour = -1.0;        // the location starts at this hour of the day (negative: as authored)
   std::string spawn;         // a scene file whose environment spawners are run and written back
+  std::string quality = "default";  // render quality of the screenshot: low, default, high
 };
 
 // Parses argv. On a bad flag returns nothing and puts the reason in `error`.

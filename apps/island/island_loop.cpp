@@ -89,6 +89,7 @@ bool IslandLoop::Open() {
   appOptions.askTerms = true;  // a player at the window accepts the terms on the first start
   app_ = std::make_unique<game::GameApp>(appOptions);
   if (!app_->Start()) return false;  // logged why
+  engine::ParseRenderQuality(options_.quality, engine::RenderSettings::Of(app_->World()).quality);
   WirePanel(app_->World());
   pointers_ = app_->World().FindService<engine::PointerInput>();
   return pointers_ != nullptr;

@@ -1,5 +1,8 @@
 #include "engine/camera/camera.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/object/scene_object.h"
@@ -16,7 +19,13 @@ glm::mat4 Camera::View() const {
 
 glm::mat4 Camera::Projection(float aspect) const {
   if (!(aspect > 0.0f)) aspect = 1.0f;
-  return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearPlane, farPlane);
+  return glm::perspectiveLH_NO(glm::radians(FieldOfViewAt(aspect)), aspect, nearPlane, farPlane);
+}
+
+float Camera::FieldOfViewAt(float aspect) const {
+  if (!(fitAspect > 0.0f) || !(aspect > 0.0f) || aspect >= fitAspect) return fieldOfView;
+  const float halfTan = std::tan(glm::radians(fieldOfView) * 0.5f) * fitAspect / aspect;
+  return std::min(glm::degrees(2.0f * std::atan(halfTan)), 150.0f);
 }
 
 glm::vec3 Camera::WorldToScreen(const glm::vec3& world, glm::vec2 screenSize) const {
@@ -43,6 +52,7 @@ Ray Camera::ScreenPointToRay(glm::vec2 screenPoint, glm::vec2 screenSize) const 
 
 void Camera::Load(Fields& fields) {
   fieldOfView = fields.Float("fieldOfView", fieldOfView);
+  fitAspect = fields.Float("fitAspect", fitAspect);
   nearPlane = fields.Float("nearPlane", nearPlane);
   farPlane = fields.Float("farPlane", farPlane);
 }

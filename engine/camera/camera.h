@@ -16,6 +16,13 @@ class Camera : public Component {
   float fieldOfView = 50.0f;  // vertical, degrees
   float nearPlane = 0.3f;
   float farPlane = 1000.0f;
+  // Screens narrower than this width / height keep the sideways view the field of view gives
+  // at it (the vertical view grows), so a tall phone sees as much of the island's width as a
+  // 9:16 one. 0: the vertical field of view is kept at every shape.
+  float fitAspect = 0.0f;
+
+  // The vertical field of view, in degrees, used at this width / height.
+  float FieldOfViewAt(float aspect) const;
 
   glm::mat4 View() const;
   glm::mat4 Projection(float aspect) const;

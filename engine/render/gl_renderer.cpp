@@ -12,6 +12,7 @@
 #include "engine/log/log.h"
 #include "engine/object/world.h"
 #include "engine/render/mesh_library.h"
+#include "engine/object/scene_object.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/png_writer.h"
 #include "engine/render/render_settings.h"
@@ -24,6 +25,25 @@ namespace {
 
 // Frames a UI texture may go unused before its GL copy is freed (about ten seconds).
 constexpr uint64_t kTextureIdleFrames = 600;
+
+// Contact shadows: a fan of this many wedges per disc, three vertices each.
+constexpr int kShadowWedges = 10;
+constexpr int kShadowDiscVertices = kShadowWedges * 3;
+constexpr float kShadowDarkness = 0.38f;    // alpha at a shadow's centre
+constexpr float kLargestShadowCaster = 6.0f; // bounding radius above which a mesh is ground
+constexpr float kWaveHeight = 0.06f;
+
+// The clouds: where each drifts (x at time 0, height, distance ahead), its size and speed.
+struct CloudPlace {
+  float x, y, z, scale, speed;
+};
+constexpr CloudPlace kClouds[] = {
+    {-60.0f, 30.0f, 120.0f, 7.0f, 0.8f},  {10.0f, 38.0f, 170.0f, 10.0f, 0.6f},
+    {80.0f, 26.0f, 100.0f, 6.0f, 1.0f},   {-130.0f, 44.0f, 210.0f, 12.0f, 0.5f},
+    {140.0f, 34.0f, 150.0f, 8.0f, 0.7f},  {-20.0f, 22.0f, 90.0f, 5.0f, 1.1f},
+};
+constexpr float kCloudSpan = 360.0f;  // clouds wrap around across this width
+constexpr float kCloudFog = 0.3f;     // clouds are far, but full fog would hide them
 
 // ---- shaders ----
 
@@ -43,14 +63,46 @@ uniform vec3 uSunColor;      // colour times intensity
 uniform vec3 uAmbientColor;
 uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
-uniform vec3 uFogRange;      // start, 1 / (end - start), 1 when fog is on else 0
+uniform vec3 uFogRange;      // start, 1 / (end - start), how much fog (0 off .. 1 full)
 uniform vec3 uEmission;      // light the mesh gives off itself (lamps, windows at night)
+uniform vec4 uWater;         // x: 1 for the sea, y: wave height, zw: the sea's centre (x, z)
+uniform vec3 uWaterDeep;     // the open sea's colour as a share of the shallows' (the mesh colour)
+uniform float uTime;         // game seconds, for the waves
+uniform vec3 uGlintDirection; // the way the sun's (by night the moon's) light travels
+uniform vec3 uGlintColor;
+uniform vec3 uSkyReflection; // the sky the sea mirrors at grazing angles
 out vec3 vColor;
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vec3 normal = normalize(uNormalMatrix * aNormal);
+  vec3 base = aColor.rgb * uTint.rgb;
+  float glint = 0.0;
+  if (uWater.x > 0.5) {
+    // Three long swells crossing each other; their slopes tilt the normal, which is what the
+    // eye reads as waves (the height itself is a few centimetres).
+    vec2 p = world.xz;
+    float a1 = p.x * 0.31 + uTime * 0.9;
+    float a2 = p.y * 0.23 + p.x * 0.11 - uTime * 0.7;
+    float a3 = (p.x + p.y) * 0.57 + uTime * 1.6;
+    world.y += uWater.y * (0.5 * sin(a1) + 0.35 * sin(a2) + 0.15 * sin(a3));
+    float dx = uWater.y * (0.155 * cos(a1) + 0.0385 * cos(a2) + 0.0855 * cos(a3)) * 3.0;
+    float dz = uWater.y * (0.0805 * cos(a2) + 0.0855 * cos(a3)) * 3.0;
+    normal = normalize(vec3(-dx, 1.0, -dz));
+    float away = length(p - uWater.zw);
+    float deep = clamp((away - 16.0) / 70.0, 0.0, 1.0);
+    base = mix(base * 0.8, base * uWaterDeep, sqrt(deep));
+    vec3 toEye = normalize(uCameraPosition - world.xyz);
+    vec3 halfway = normalize(toEye - uGlintDirection);
+    glint = pow(max(dot(normal, halfway), 0.0), 180.0) * 0.9;
+  }
   float sun = max(dot(normal, -uSunDirection), 0.0);
-  vec3 lit = aColor.rgb * uTint.rgb * (uAmbientColor + uSunColor * sun) + uEmission;
+  vec3 lit = base * (uAmbientColor + uSunColor * sun) + uGlintColor * glint + uEmission;
+  if (uWater.x > 0.5) {
+    // Water mirrors the sky more the flatter it is seen; the waves' slopes make it shimmer.
+    float facing = max(dot(normal, normalize(uCameraPosition - world.xyz)), 0.0);
+    float mirror = pow(1.0 - facing, 4.0) * 0.8;
+    lit = mix(lit, uSkyReflection, mirror);
+  }
   float distance = length(world.xyz - uCameraPosition);
   float fog = clamp((distance - uFogRange.x) * uFogRange.y, 0.0, 1.0) * uFogRange.z;
   vColor = pow(max(mix(lit, uFogColor, fog), vec3(0.0)), vec3(1.0 / 2.2));
@@ -63,6 +115,69 @@ in vec3 vColor;
 out vec4 fragColor;
 void main() {
   fragColor = vec4(vColor, 1.0);
+}
+)";
+
+// The sky behind everything: one triangle over the screen at the far plane, so with the depth
+// test it only shades the pixels no mesh covered. The gradient runs from the fog colour at the
+// horizon (the sea fades into it there) to the sky colour overhead; the sun, the moon and the
+// stars are worked out per pixel, which is cheap because little of the screen is sky.
+const char* const kSkyVertexShader = R"(
+uniform mat4 uInverseViewProjection;
+uniform vec3 uCameraPosition;
+out vec3 vRay;
+void main() {
+  vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+  vec4 far = uInverseViewProjection * vec4(corner, 1.0, 1.0);
+  vRay = far.xyz / far.w - uCameraPosition;
+  gl_Position = vec4(corner, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragmentShader = R"(
+in vec3 vRay;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uSunBody;
+uniform vec3 uMoonBody;
+uniform vec3 uSunColor;
+uniform float uNight;
+out vec4 fragColor;
+void main() {
+  vec3 ray = normalize(vRay);
+  float up = max(ray.y, 0.0);
+  vec3 color = mix(uHorizon, uZenith, smoothstep(0.0, 0.45, up));
+  float above = step(0.0, ray.y);
+  float sun = max(dot(ray, uSunBody), 0.0);
+  color += above * uSunColor * (smoothstep(0.9985, 0.9992, sun) * 4.0 +
+                                pow(sun, 48.0) * 0.35 * smoothstep(0.0, 0.03, ray.y));
+  float moon = dot(ray, uMoonBody);
+  color = mix(color, vec3(0.9, 0.92, 0.98), above * smoothstep(0.99965, 0.99975, moon) * uNight);
+  color += uNight * 0.18 * pow(max(moon, 0.0), 200.0) * vec3(0.7, 0.8, 1.0);
+  vec3 cell = floor(ray * 400.0);
+  float star = fract(sin(dot(cell, vec3(12.9898, 78.233, 37.719))) * 43758.5453);
+  color += vec3(0.8) * uNight * above * step(0.993, star) * smoothstep(0.0, 0.05, ray.y);
+  fragColor = vec4(pow(max(color, vec3(0.0)), vec3(1.0 / 2.2)), 1.0);
+}
+)";
+
+// Contact shadows: soft dark discs on the ground, black with an alpha that fades to the rim.
+const char* const kShadowVertexShader = R"(
+layout(location = 0) in vec4 aPositionAlpha;
+uniform mat4 uViewProjection;
+out float vAlpha;
+void main() {
+  vAlpha = aPositionAlpha.w;
+  gl_Position = uViewProjection * vec4(aPositionAlpha.xyz, 1.0);
+}
+)";
+
+const char* const kShadowFragmentShader = R"(
+in float vAlpha;
+uniform vec3 uShade;
+out vec4 fragColor;
+void main() {
+  fragColor = vec4(uShade, vAlpha);
 }
 )";
 
@@ -213,6 +328,39 @@ bool GlRenderer::Initialise() {
   meshProgram_.fogColor = glGetUniformLocation(mp, "uFogColor");
   meshProgram_.fogRange = glGetUniformLocation(mp, "uFogRange");
   meshProgram_.emission = glGetUniformLocation(mp, "uEmission");
+  meshProgram_.water = glGetUniformLocation(mp, "uWater");
+  meshProgram_.waterDeep = glGetUniformLocation(mp, "uWaterDeep");
+  meshProgram_.time = glGetUniformLocation(mp, "uTime");
+  meshProgram_.glintDirection = glGetUniformLocation(mp, "uGlintDirection");
+  meshProgram_.glintColor = glGetUniformLocation(mp, "uGlintColor");
+  meshProgram_.skyReflection = glGetUniformLocation(mp, "uSkyReflection");
+
+  skyProgram_.program = LinkProgram(api_, kSkyVertexShader, kSkyFragmentShader, "sky");
+  if (!skyProgram_.program) return false;
+  const GLuint sp = skyProgram_.program;
+  skyProgram_.inverseViewProjection = glGetUniformLocation(sp, "uInverseViewProjection");
+  skyProgram_.cameraPosition = glGetUniformLocation(sp, "uCameraPosition");
+  skyProgram_.zenith = glGetUniformLocation(sp, "uZenith");
+  skyProgram_.horizon = glGetUniformLocation(sp, "uHorizon");
+  skyProgram_.sunBody = glGetUniformLocation(sp, "uSunBody");
+  skyProgram_.moonBody = glGetUniformLocation(sp, "uMoonBody");
+  skyProgram_.sunColor = glGetUniformLocation(sp, "uSunColor");
+  skyProgram_.night = glGetUniformLocation(sp, "uNight");
+  glGenVertexArrays(1, &skyVao_);
+
+  shadowProgram_.program = LinkProgram(api_, kShadowVertexShader, kShadowFragmentShader, "shadow");
+  if (!shadowProgram_.program) return false;
+  shadowProgram_.viewProjection = glGetUniformLocation(shadowProgram_.program, "uViewProjection");
+  shadowProgram_.shade = glGetUniformLocation(shadowProgram_.program, "uShade");
+  glGenVertexArrays(1, &shadowVao_);
+  glGenBuffers(1, &shadowBuffer_);
+  glBindVertexArray(shadowVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, shadowBuffer_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowVertex), nullptr);
+  glBindVertexArray(0);
+  shadowVertices_.reserve(256 * kShadowDiscVertices);
+  if (!MakeClouds()) return false;
 
   // Texture 0 of the UI: one white texel for flat shapes.
   const uint8_t white[4] = {255, 255, 255, 255};
@@ -249,6 +397,13 @@ bool GlRenderer::Initialise() {
 
 GlRenderer::~GlRenderer() {
   ReleaseMeshes();
+  if (cloudMesh_.vao) glDeleteVertexArrays(1, &cloudMesh_.vao);
+  if (cloudMesh_.vbo) glDeleteBuffers(1, &cloudMesh_.vbo);
+  if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
+  if (shadowVao_) glDeleteVertexArrays(1, &shadowVao_);
+  if (shadowBuffer_) glDeleteBuffers(1, &shadowBuffer_);
+  if (skyProgram_.program) glDeleteProgram(skyProgram_.program);
+  if (shadowProgram_.program) glDeleteProgram(shadowProgram_.program);
   for (auto& [id, texture] : textures_) glDeleteTextures(1, &texture.texture);
   if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
   if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
@@ -352,7 +507,8 @@ void GlRenderer::DrawMeshes(World& world, const RenderSettings& lighting, glm::i
   glUniform3fv(p.ambientColor, 1, glm::value_ptr(settings->ambientColor));
   glUniform3fv(p.fogColor, 1, glm::value_ptr(settings->fogColor));
   const float fogSpan = std::max(settings->fogEnd - settings->fogStart, 1e-3f);
-  glUniform3f(p.fogRange, settings->fogStart, 1.0f / fogSpan, settings->fogEnabled ? 1.0f : 0.0f);
+  fogRange_ = {settings->fogStart, 1.0f / fogSpan, settings->fogEnabled ? 1.0f : 0.0f};
+  glUniform3fv(p.fogRange, 1, glm::value_ptr(fogRange_));
 
   // Visible meshes, nearest first: what is in front hides what is behind before it is
   // shaded (the sea, whose far side is farthest, comes last).
@@ -380,6 +536,30 @@ void GlRenderer::DrawMeshes(World& world, const RenderSettings& lighting, glm::i
   std::sort(draws_.begin(), draws_.end(),
             [](const MeshDraw& a, const MeshDraw& b) { return a.farthest < b.farthest; });
 
+  const QualityFeatures features = FeaturesOf(settings->quality);
+  const double time = world.GetClock().Time();
+  // Waves repeat every few minutes of game time; wrapping keeps the shader's floats precise
+  // over a long session.
+  glUniform1f(p.time, static_cast<float>(std::fmod(time, 2.0 * 3.14159265358979 * 100.0)));
+  glUniform4f(p.water, 0.0f, 0.0f, 0.0f, 0.0f);
+  bool waterSet = false;
+  bool seaDrawn = false;
+  float seaLevel = 0.0f;
+  {
+    // The glint is the sun's by day and the moon's by night, where each body really stands.
+    const bool moonlit = settings->night > 0.5f;
+    const glm::vec3 body = moonlit ? settings->moonBody : settings->sunBody;
+    const glm::vec3 glintDirection =
+        glm::length(body) > 0.0f ? -glm::normalize(body) : sunDirection;
+    const glm::vec3 glintColor = moonlit ? glm::vec3(0.55f, 0.6f, 0.7f) * settings->night
+                                         : sunColor * (1.0f - settings->night);
+    glUniform3fv(p.glintDirection, 1, glm::value_ptr(glintDirection));
+    glUniform3fv(p.glintColor, 1, glm::value_ptr(glintColor));
+    const glm::vec3 reflection = glm::mix(settings->fogColor, settings->skyColor, 0.35f);
+    glUniform3fv(p.skyReflection, 1, glm::value_ptr(reflection));
+  }
+  const glm::vec2 lean = glm::vec2(sunDirection.x, sunDirection.z) * 0.35f;
+  shadowVertices_.clear();
   for (const MeshDraw& draw : draws_) {
     const GpuMesh* gpu = GpuMeshFor(*draw.mesh);
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(draw.model)));
@@ -387,14 +567,224 @@ void GlRenderer::DrawMeshes(World& world, const RenderSettings& lighting, glm::i
     glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
     glUniform4fv(p.tint, 1, glm::value_ptr(draw.renderer->tint));
     glUniform3fv(p.emission, 1, glm::value_ptr(draw.renderer->emission));
+    const bool water = draw.renderer->water;
+    if (water) {
+      // The open sea is the shallows' own colour, darker and bluer, so a location's palette
+      // sets both.
+      glUniform3f(p.waterDeep, 0.2f, 0.42f, 0.75f);
+      glUniform4f(p.water, 1.0f, features.waves ? kWaveHeight : 0.0f, draw.model[3].x,
+                  draw.model[3].z);
+      waterSet = true;
+      seaDrawn = true;
+      seaLevel = draw.model[3].y;
+    } else if (waterSet) {
+      glUniform4f(p.water, 0.0f, 0.0f, 0.0f, 0.0f);
+      waterSet = false;
+    }
     glBindVertexArray(gpu->vao);
     glDrawArrays(GL_TRIANGLES, 0, gpu->vertexCount);
     ++stats_.meshDraws;
     stats_.triangles += gpu->vertexCount / 3;
+    if (features.shadows && !water && draw.renderer->castShadow) AddShadow(draw, lean);
   }
+  if (waterSet) glUniform4f(p.water, 0.0f, 0.0f, 0.0f, 0.0f);
+  if (features.clouds) DrawClouds(time);
   glBindVertexArray(0);
   glDisable(GL_CULL_FACE);
+  if (!shadowVertices_.empty()) DrawShadows(viewProjection, *settings);
+  // Below the far sea nothing of the sky shows: shade only the rows above it (a software
+  // rasteriser pays for the sky's pixels even where the sea hides them).
+  int skyBottom = 0;
+  if (seaDrawn) {
+    glm::vec3 ahead = camera->Object().Forward();
+    ahead.y = 0.0f;
+    if (glm::length(ahead) > 1e-4f) {
+      ahead = glm::normalize(ahead) * std::max(settings->fogEnd, 1.0f) * 0.8f;
+      const glm::vec4 clip = viewProjection * glm::vec4(cameraPosition.x + ahead.x, seaLevel,
+                                                        cameraPosition.z + ahead.z, 1.0f);
+      if (clip.w > 0.0f) {
+        const float row = (clip.y / clip.w * 0.5f + 0.5f) * static_cast<float>(size.y);
+        skyBottom = std::clamp(static_cast<int>(row) - 2, 0, size.y);
+      }
+    }
+  }
+  DrawSky(viewProjection, cameraPosition, *settings, skyBottom, size);
   glDisable(GL_DEPTH_TEST);
+}
+
+// ---- shadows, clouds and the sky ----
+
+// A mesh stands on the ground when it sits at its parent's origin height and no mesh of its
+// own model holds it up; its shadow covers its whole model (a trunk's shadow is as wide as
+// the crown above it).
+void GlRenderer::AddShadow(const MeshDraw& draw, const glm::vec2& lean) {
+  const SceneObject& object = draw.renderer->Object();
+  if (std::abs(object.LocalPosition().y) > 0.05f) return;
+  const SceneObject* parent = object.Parent();
+  if (parent && parent->GetComponent<MeshRenderer>()) return;
+  const glm::mat3 linear(draw.model);
+  const float scale = std::max(glm::length(linear[0]), glm::length(linear[2]));
+  const MeshData& data = draw.mesh->data;
+  const glm::vec3 lower = data.boundsMin;
+  const glm::vec3 upper = data.boundsMax;
+  if (glm::length(upper - lower) * 0.5f * scale > kLargestShadowCaster) return;
+  float reach = std::max({-lower.x, upper.x, -lower.z, upper.z}) *
+                std::max(object.LocalScale().x, object.LocalScale().z);
+  if (parent) {
+    const glm::vec2 mine(object.LocalPosition().x, object.LocalPosition().z);
+    for (const SceneObject* sibling : parent->Children()) {
+      if (sibling == &object || !sibling->ActiveInHierarchy()) continue;
+      MeshRenderer* other = sibling->GetComponent<MeshRenderer>();
+      const Mesh* mesh = other ? other->Resolve() : nullptr;
+      if (!mesh) continue;
+      const glm::vec3& a = mesh->data.boundsMin;
+      const glm::vec3& b = mesh->data.boundsMax;
+      const float extent = std::max({-a.x, b.x, -a.z, b.z}) *
+                           std::max(sibling->LocalScale().x, sibling->LocalScale().z);
+      const glm::vec2 offset = glm::vec2(sibling->LocalPosition().x, sibling->LocalPosition().z) - mine;
+      reach = std::max(reach, glm::length(offset) + extent);
+    }
+    const float parentScale = std::max(glm::length(glm::mat3(parent->LocalToWorld())[0]), 1e-3f);
+    reach *= parentScale;
+  }
+  const float radius = std::max(reach * 1.25f, 0.3f);
+  const glm::vec3 base(draw.model[3]);
+  const glm::vec3 centre{base.x + lean.x * radius, base.y + 0.03f, base.z + lean.y * radius};
+  glm::vec3 previous = centre + glm::vec3(radius, 0.0f, 0.0f);
+  for (int i = 1; i <= kShadowWedges; ++i) {
+    const float angle = 6.2831853f * static_cast<float>(i) / kShadowWedges;
+    const glm::vec3 next = centre + glm::vec3(std::cos(angle) * radius, 0.0f, std::sin(angle) * radius);
+    shadowVertices_.push_back({centre, kShadowDarkness});
+    shadowVertices_.push_back({previous, 0.0f});
+    shadowVertices_.push_back({next, 0.0f});
+    previous = next;
+  }
+}
+
+void GlRenderer::DrawShadows(const glm::mat4& viewProjection, const RenderSettings& settings) {
+  const size_t bytes = shadowVertices_.size() * sizeof(ShadowVertex);
+  glBindVertexArray(shadowVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, shadowBuffer_);
+  if (bytes > shadowCapacity_) {
+    shadowCapacity_ = bytes + bytes / 2;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowCapacity_), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), shadowVertices_.data());
+  glUseProgram(shadowProgram_.program);
+  glUniformMatrix4fv(shadowProgram_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  // The shade is the ambient light's own tint, very dark: shadows by night stay bluish.
+  const glm::vec3 shade = EncodeForDisplay(settings.ambientColor * 0.15f);
+  glUniform3fv(shadowProgram_.shade, 1, glm::value_ptr(shade));
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -4.0f);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(shadowVertices_.size()));
+  stats_.triangles += static_cast<int>(shadowVertices_.size() / 3);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+}
+
+bool GlRenderer::MakeClouds() {
+  // A cloud is a few flattened, faceted puffs merged into one mesh.
+  MeshRecipe puff = DefaultRecipe(MeshShape::Sphere);
+  puff.radius = 1.0f;
+  puff.segments = 7;
+  puff.rings = 4;
+  puff.jitter = 0.06f;
+  puff.color = glm::vec3(1.0f);
+  const struct {
+    glm::vec3 offset;
+    float size;
+  } puffs[] = {{{0.0f, 0.0f, 0.0f}, 1.0f}, {{1.1f, -0.15f, 0.1f}, 0.75f},
+               {{-1.0f, -0.2f, -0.1f}, 0.7f}, {{0.4f, 0.35f, -0.2f}, 0.6f}};
+  std::vector<MeshVertex> vertices;
+  uint32_t seed = 11;
+  for (const auto& p : puffs) {
+    puff.seed = seed++;
+    MeshData data = BuildMesh(puff);
+    for (MeshVertex v : data.vertices) {
+      v.position = p.offset + v.position * glm::vec3(p.size, p.size * 0.55f, p.size);
+      vertices.push_back(v);
+    }
+  }
+  glGenVertexArrays(1, &cloudMesh_.vao);
+  glGenBuffers(1, &cloudMesh_.vbo);
+  glBindVertexArray(cloudMesh_.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, cloudMesh_.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)),
+               vertices.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, color)));
+  glBindVertexArray(0);
+  cloudMesh_.vertexCount = static_cast<int>(vertices.size());
+  return true;
+}
+
+// Drawn with the mesh program (its light and fog already set), after the island so most of
+// each cloud is hidden behind nothing and shaded once.
+void GlRenderer::DrawClouds(double time) {
+  const MeshProgram& p = meshProgram_;
+  const glm::vec3& range = fogRange_;
+  glUniform3f(p.fogRange, range[0], range[1], range[2] * kCloudFog);
+  // Brighter than white: seen from below the sun lights little of a cloud but its top.
+  const glm::vec4 bright(1.35f, 1.35f, 1.4f, 1.0f);
+  glUniform4fv(p.tint, 1, glm::value_ptr(bright));
+  glBindVertexArray(cloudMesh_.vao);
+  for (const CloudPlace& cloud : kClouds) {
+    const float travelled = static_cast<float>(std::fmod(cloud.x + kCloudSpan * 0.5 +
+                                                             time * cloud.speed, kCloudSpan));
+    const float x = travelled - kCloudSpan * 0.5f;
+    glm::mat4 model = glm::mat4(1.0f);
+    model[0][0] = model[1][1] = model[2][2] = cloud.scale;
+    model[3] = glm::vec4(x, cloud.y, cloud.z, 1.0f);
+    const glm::mat3 normalMatrix(1.0f / cloud.scale);
+    glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(model));
+    glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    glDrawArrays(GL_TRIANGLES, 0, cloudMesh_.vertexCount);
+    stats_.triangles += cloudMesh_.vertexCount / 3;
+  }
+  glUniform3f(p.fogRange, range[0], range[1], range[2]);
+}
+
+void GlRenderer::DrawSky(const glm::mat4& viewProjection, const glm::vec3& cameraPosition,
+                         const RenderSettings& settings, int bottomRow, glm::ivec2 size) {
+  if (bottomRow >= size.y) return;
+  const SkyProgram& p = skyProgram_;
+  glUseProgram(p.program);
+  const glm::mat4 inverse = glm::inverse(viewProjection);
+  glUniformMatrix4fv(p.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
+  glUniform3fv(p.cameraPosition, 1, glm::value_ptr(cameraPosition));
+  glUniform3fv(p.zenith, 1, glm::value_ptr(settings.skyColor));
+  glUniform3fv(p.horizon, 1, glm::value_ptr(settings.fogColor));
+  const auto unit = [](const glm::vec3& v, const glm::vec3& fallback) {
+    return glm::length(v) > 0.0f ? glm::normalize(v) : fallback;
+  };
+  const glm::vec3 sunBody = unit(settings.sunBody, glm::vec3(0.0f, 1.0f, 0.0f));
+  const glm::vec3 moonBody = unit(settings.moonBody, glm::vec3(0.0f, -1.0f, 0.0f));
+  glUniform3fv(p.sunBody, 1, glm::value_ptr(sunBody));
+  glUniform3fv(p.moonBody, 1, glm::value_ptr(moonBody));
+  const glm::vec3 sunColor = settings.sunColor * settings.sunIntensity * (1.0f - settings.night);
+  glUniform3fv(p.sunColor, 1, glm::value_ptr(sunColor));
+  glUniform1f(p.night, std::clamp(settings.night, 0.0f, 1.0f));
+  glDepthMask(GL_FALSE);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, bottomRow, size.x, size.y - bottomRow);
+  glBindVertexArray(skyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
 }
 
 const GlRenderer::GpuMesh* GlRenderer::GpuMeshFor(const Mesh& mesh) {

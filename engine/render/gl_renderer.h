@@ -7,7 +7,13 @@
 // outside the camera's view are skipped), lit per face by the sun and the ambient light,
 // linear fog by distance from the camera, gamma-encoded at the end (lighting is done in
 // linear colour). Light, fog and gamma are worked out per vertex, which for flat faces only
-// makes the fog follow the corners of very large faces. The clear colour is the sky.
+// makes the fog follow the corners of very large faces. The clear colour is the sky; the
+// sky pass paints its gradient over it where no mesh is.
+// After the meshes (as the quality allows): soft contact shadows under every mesh that stands
+// on the ground (all in one draw), a few low-poly clouds drifting far behind the island, and
+// the sky (gradient, sun, moon, stars) on the pixels nothing else covered. A MeshRenderer
+// marked water is the sea: waves move its surface in the vertex shader, its colour deepens
+// away from its centre and the sun (the moon by night) glints on it.
 // UI: the draw list's vertices and indices go into one streaming buffer pair; each command
 // is one draw with its texture and scissor rectangle, straight alpha blending. Texture 0 is
 // a white texel; an alphaOnly texture is coverage (vertex colour, alpha times the texel); a
@@ -30,6 +36,7 @@
 #include "engine/core/handle.h"
 #include "engine/platform/gl_api.h"
 #include "engine/render/renderer.h"
+#include "engine/render/render_settings.h"
 
 namespace engine {
 
@@ -70,6 +77,21 @@ class GlRenderer final : public Renderer {
     int sunDirection = -1, sunColor = -1, ambientColor = -1;
     int fogColor = -1, fogRange = -1;
     int emission = -1;
+    int water = -1, waterDeep = -1, time = -1, glintDirection = -1, glintColor = -1,
+        skyReflection = -1;
+  };
+  struct SkyProgram {
+    uint32_t program = 0;
+    int inverseViewProjection = -1, cameraPosition = -1, zenith = -1, horizon = -1;
+    int sunBody = -1, moonBody = -1, sunColor = -1, night = -1;
+  };
+  struct ShadowProgram {
+    uint32_t program = 0;
+    int viewProjection = -1, shade = -1;
+  };
+  struct ShadowVertex {
+    glm::vec3 position;
+    float alpha;
   };
   // The UI is drawn with one of three small programs, chosen per command: sampling a
   // texture for flat shapes costs a software rasteriser about a third of the UI's time.
@@ -90,6 +112,12 @@ class GlRenderer final : public Renderer {
   bool Initialise();
   void Draw(World& world, glm::ivec2 size);
   void DrawMeshes(World& world, const struct RenderSettings& settings, glm::ivec2 size);
+  void DrawShadows(const glm::mat4& viewProjection, const RenderSettings& settings);
+  void AddShadow(const MeshDraw& draw, const glm::vec2& lean);
+  void DrawClouds(double time);
+  void DrawSky(const glm::mat4& viewProjection, const glm::vec3& cameraPosition,
+               const RenderSettings& settings, int bottomRow, glm::ivec2 size);
+  bool MakeClouds();
   void DrawUi(const UiDrawList& list, glm::ivec2 size);
   Camera* FindCamera(World& world);
   const GpuMesh* GpuMeshFor(const struct Mesh& mesh);
@@ -100,6 +128,14 @@ class GlRenderer final : public Renderer {
 
   GlApi api_;
   MeshProgram meshProgram_;
+  SkyProgram skyProgram_;
+  ShadowProgram shadowProgram_;
+  uint32_t skyVao_ = 0;                        // no attributes: the sky's corners come from the id
+  uint32_t shadowVao_ = 0, shadowBuffer_ = 0;
+  size_t shadowCapacity_ = 0;                  // bytes allocated in the shadow buffer
+  std::vector<ShadowVertex> shadowVertices_;   // this frame's shadow discs, kept for capacity
+  glm::vec3 fogRange_{0.0f};                   // this frame's fog uniform (start, 1 / span, amount)
+  GpuMesh cloudMesh_;                          // one puffy cloud, drawn at every cloud's place
   UiProgram uiPrograms_[kUiModeCount];
   uint32_t whiteTexture_ = 0;
   uint32_t uiVao_ = 0, uiVertexBuffer_ = 0, uiIndexBuffer_ = 0;

@@ -237,11 +237,27 @@ void BuildIsland(const MeshRecipe& r, MeshBuilder& out) {
   }
   const glm::vec3 up{0.0f, 1.0f, 0.0f};
   const glm::vec3 centre{0.0f, r.height, 0.0f};
+  // Grass in broad lighter and darker patches (smooth noise over the disc), so a lawn of
+  // flat faces does not read as one flat colour from afar.
+  const glm::vec3 darkGrass = r.grassColor * glm::vec3(0.72f, 0.84f, 0.62f);
+  const auto grassAt = [&](int ring, int segment) {
+    const float angle = 2.0f * kPi * (static_cast<float>(segment) + 0.5f) / static_cast<float>(n);
+    const float patch = 0.5f + 0.5f * std::sin(angle * 3.0f + static_cast<float>(ring) * 1.7f +
+                                                Noise(r.seed, 0x6A55, 0) * kPi) *
+                                       std::cos(angle * 2.0f - static_cast<float>(ring) * 0.9f);
+    return glm::mix(r.grassColor, darkGrass, patch * 0.8f);
+  };
+  // The sand's foot, where the sea laps, is wet and foamy.
+  const glm::vec3 wetSand = glm::mix(r.sandColor, glm::vec3(1.0f), 0.3f);
   for (int i = 0; i < n; ++i) {
-    out.Triangle(centre, at(1, i), at(1, i + 1), r.grassColor, up);
+    out.Triangle(centre, at(1, i), at(1, i + 1), grassAt(0, i), up);
     for (int j = 1; j < rings; ++j) {
-      const glm::vec3& color = j == rings - 1 ? r.sandColor : r.grassColor;
-      out.Quad(at(j, i), at(j, i + 1), at(j + 1, i + 1), at(j + 1, i), color, up);
+      if (j == rings - 1) {
+        out.Triangle(at(j, i), at(j, i + 1), at(j + 1, i + 1), r.sandColor, up);
+        out.Triangle(at(j, i), at(j + 1, i + 1), at(j + 1, i), wetSand, up);
+      } else {
+        out.Quad(at(j, i), at(j, i + 1), at(j + 1, i + 1), at(j + 1, i), grassAt(j, i), up);
+      }
     }
     // The skirt below the water line, flaring out like a sea bed, so the island has some
     // body seen from low angles or through shallow water.
@@ -251,6 +267,44 @@ void BuildIsland(const MeshRecipe& r, MeshBuilder& out) {
     const glm::vec3 d1{e1.x * 1.1f, -r.depth, e1.z * 1.1f};
     const glm::vec3 outward{(e0.x + e1.x) * 0.5f, 0.0f, (e0.z + e1.z) * 0.5f};
     out.Quad(e0, e1, d1, d0, r.sideColor, outward);
+  }
+  // Tufts on the grass and pebbles on the sand: small three-sided pyramids whose base sinks a
+  // little into the ground, so the bumps of the surface never leave one hovering.
+  const glm::vec3 tuftColor = r.grassColor * glm::vec3(0.62f, 0.8f, 0.5f);
+  const glm::vec3 pebbleColor = glm::mix(r.sideColor, glm::vec3(0.55f), 0.5f);
+  for (int k = 0; k < r.scatter; ++k) {
+    const auto u = static_cast<uint32_t>(k);
+    const float angle = kPi * (1.0f + Noise(r.seed, 0x7F0F, u));
+    const float edge = IslandEdgeRadius(r, angle);
+    const float grassEdge = std::max(edge - r.shoreWidth, edge * 0.25f);
+    const bool pebble = k % 3 == 2;
+    float radius, ground, size, height;
+    if (pebble) {
+      const float along = 0.35f + 0.25f * (0.5f + 0.5f * Noise(r.seed, 0x9EB1, u));
+      radius = grassEdge + (edge - grassEdge) * along;
+      ground = r.height * 0.75f * (1.0f - along);
+      size = 0.09f + 0.05f * (0.5f + 0.5f * Noise(r.seed, 0x51CE, u));
+      height = size * 0.8f;
+    } else {
+      const float t = std::sqrt(0.5f + 0.5f * Noise(r.seed, 0x3A11, u)) * 0.95f;
+      radius = grassEdge * t;
+      ground = r.height * (1.0f - 0.25f * t * t);
+      size = 0.07f + 0.04f * (0.5f + 0.5f * Noise(r.seed, 0x51CE, u));
+      height = size * 1.3f;
+    }
+    const glm::vec3 foot = Ring(radius, angle, ground - r.height * 0.06f);
+    const glm::vec3 tip = foot + glm::vec3(0.0f, height + r.height * 0.06f, 0.0f);
+    const float turn = Noise(r.seed, 0x70A1, u) * kPi;
+    glm::vec3 corners[3];
+    for (int c = 0; c < 3; ++c)
+      corners[c] = foot + Ring(size, turn + 2.0f * kPi * static_cast<float>(c) / 3.0f, 0.0f);
+    const glm::vec3& color = pebble ? pebbleColor : tuftColor;
+    for (int c = 0; c < 3; ++c) {
+      const glm::vec3& a = corners[c];
+      const glm::vec3& b = corners[(c + 1) % 3];
+      const glm::vec3 outward = (a + b) * 0.5f - foot + glm::vec3(0.0f, 0.01f, 0.0f);
+      out.Triangle(a, b, tip, color, outward);
+    }
   }
 }
 
@@ -264,6 +318,7 @@ MeshRecipe Clamped(const MeshRecipe& in) {
   r.segments = std::clamp(r.segments, 3, 256);
   r.rings = std::clamp(r.rings, 2, 128);
   r.capRings = std::clamp(r.capRings, 1, 64);
+  r.scatter = std::clamp(r.scatter, 0, 2000);
   r.shoreWidth = std::max(r.shoreWidth, 0.0f);
   r.depth = std::max(r.depth, kMinSize);
   r.noise = std::clamp(r.noise, 0.0f, 0.5f);
@@ -329,6 +384,7 @@ std::string MeshRecipe::Key() const {
       key += fmt::format(" r{} h{} w{} d{} n{} k{} z{} seed{} g{} s{} e{}", r.radius, r.height,
                          r.shoreWidth, r.depth, r.segments, r.rings, r.noise, r.seed,
                          color(r.grassColor), color(r.sandColor), color(r.sideColor));
+      if (r.scatter > 0) key += fmt::format(" t{}", r.scatter);
       break;
   }
   return key;
@@ -347,7 +403,8 @@ size_t ExpectedTriangleCount(const MeshRecipe& recipe) {
     }
     case MeshShape::Sphere: return 2 * n * static_cast<size_t>(r.rings - 1);
     case MeshShape::Prism: return 8;
-    case MeshShape::Island: return n * static_cast<size_t>(2 * r.rings + 1);
+    case MeshShape::Island:
+      return n * static_cast<size_t>(2 * r.rings + 1) + 3 * static_cast<size_t>(r.scatter);
   }
   return 0;
 }

@@ -23,10 +23,13 @@
 //                                                          2 * segments * (rings - 1)
 //   Prism     size (x: width, y: height, z: length); a triangular prism (a roof) whose ridge
 //             runs along z at the top                      8 triangles
-//   Island    radius, height, shoreWidth, depth, segments, rings, noise, seed
+//   Island    radius, height, shoreWidth, depth, segments, rings, noise, seed, scatter
 //             a disc whose edge radius and surface wobble with smooth noise from the seed:
-//             grass on top, a sandy shore ring sloping down to the water line (y = 0), and a
-//             skirt down to -depth.                        segments * (2 * rings + 1)
+//             grass on top (in lighter and darker patches), a sandy shore ring sloping down
+//             to the water line (y = 0) with wet sand at its foot, and a skirt down to
+//             -depth; `scatter` small tufts on the grass and pebbles on the sand, three
+//             triangles each.                              segments * (2 * rings + 1)
+//                                                          + 3 * scatter
 // Every shape stands on y = 0 (its base centre is the origin) except the island, whose shore
 // meets y = 0 and whose grass sits at y = height.
 //
@@ -61,6 +64,7 @@ struct MeshRecipe {
   int segments = 8;              // around the axis
   int rings = 6;                 // sphere: latitude bands; island: rings from centre to edge
   int capRings = 1;              // cylinder and cone caps: 1 is a plain fan
+  int scatter = 0;               // island: small tufts and pebbles, 0..2000
   float shoreWidth = 1.5f;       // island: width of the sand ring
   float depth = 1.0f;            // island: how far the skirt reaches below the water
   float noise = 0.12f;           // island: edge wobble as a fraction of the radius

@@ -58,6 +58,7 @@ const RecipeField kRecipeFields[] = {
     {"segments", FieldKind::Int, nullptr, &MeshRecipe::segments},
     {"rings", FieldKind::Int, nullptr, &MeshRecipe::rings},
     {"capRings", FieldKind::Int, nullptr, &MeshRecipe::capRings},
+    {"scatter", FieldKind::Int, nullptr, &MeshRecipe::scatter},
     {"shoreWidth", FieldKind::Float, &MeshRecipe::shoreWidth},
     {"depth", FieldKind::Float, &MeshRecipe::depth},
     {"noise", FieldKind::Float, &MeshRecipe::noise},

@@ -10,7 +10,7 @@
 // A recipe description is a JSON object: "mesh" names a shape ("box", "cylinder", "cone",
 // "sphere", "prism", "island") or a named recipe from content/meshes; the other fields set
 // parameters (see mesh.h): "size" [x, y, z], "radius", "topRadius", "height", "segments",
-// "rings", "capRings", "shoreWidth", "depth", "noise", "seed", "jitter", and the colours "color",
+// "rings", "capRings", "scatter", "shoreWidth", "depth", "noise", "seed", "jitter", and the colours "color",
 // "grassColor", "sandColor", "sideColor". A colour is a display colour ("#RRGGBB", [r, g, b])
 // or a palette entry: "island/grass" (palette file island.json, entry grass) or just "grass"
 // (the first palette, in file-name order, that has it).

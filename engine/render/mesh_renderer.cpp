@@ -1,5 +1,7 @@
 #include "engine/render/mesh_renderer.h"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "engine/log/log.h"
@@ -63,6 +65,16 @@ void MeshRenderer::Load(Fields& fields) {
     else
       fields.Fail("emission", "expected \"#RRGGBB\" or [r, g, b]");
     description.erase(glowField);
+  }
+  for (auto [name, flag] : {std::pair<const char*, bool*>{"water", &water},
+                             std::pair<const char*, bool*>{"castShadow", &castShadow}}) {
+    const auto found = description.find(name);
+    if (found == description.end()) continue;
+    if (found->is_boolean())
+      *flag = found->get<bool>();
+    else
+      fields.Fail(name, "expected true or false");
+    description.erase(found);
   }
   // Checked now against the world's library (palettes and recipes are loaded before
   // scenes), so a bad parameter fails the load and names the field.

@@ -5,7 +5,12 @@
 //     "color": "island/leaf" }
 //   { "type": "MeshRenderer", "mesh": "pine_crown", "tint": "#ffffff" }
 // "emission" (a colour added after lighting, so the mesh glows) is not part of the recipe
-// either. Every field except "tint" is part of the recipe description (see mesh_library.h): "mesh"
+// either.
+// "water": true draws the mesh as the sea (moving waves, deeper colour away from its centre,
+// the sun's and moon's glint; the mesh colour is the shallow water). "castShadow": false
+// keeps a soft contact shadow from being drawn under it (grounds, the sea; very large meshes
+// and meshes standing on another mesh of their own model never cast one).
+// Every field except "tint", "emission", "water" and "castShadow" is part of the recipe description (see mesh_library.h): "mesh"
 // names a shape or a named recipe and the rest change its parameters; "color" is baked into
 // the mesh. "tint" multiplies the mesh colour when drawing and can change at run time without
 // building anything.
@@ -35,6 +40,8 @@ class MeshRenderer : public Component {
   // Linear colour added after lighting: the mesh glows by itself, so a lit window or a fire
   // still reads at night when the sun is gone. Black (the default) adds nothing.
   glm::vec3 emission{0.0f};
+  bool water = false;     // drawn as the sea's surface
+  bool castShadow = true; // a contact shadow on the ground under it
 
   // A recipe description as in a scene file; the mesh is looked up again on next draw.
   void SetDescription(nlohmann::json description);

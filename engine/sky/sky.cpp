@@ -15,7 +15,8 @@ namespace engine {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr float kLowestLight = -0.25f;  // the light's y never rises above this (about 14 degrees)
+constexpr float kLowestLight = -0.25f;
+constexpr float kQuickTurnSeconds = 3.0f;  // transitions this short blend their colours directly  // the light's y never rises above this (about 14 degrees)
 
 SkyKey Key(float hour, glm::vec3 sun, float intensity, glm::vec3 ambient, glm::vec3 sky, glm::vec3 fog) {
   return SkyKey{hour, sun, intensity, ambient, sky, fog};
@@ -94,6 +95,18 @@ SkyLighting Sky::Evaluate(float hour) const {
   const glm::vec3 noon{std::sin(heading) * std::sin(tilt), std::cos(tilt), std::cos(heading) * std::sin(tilt)};
   const glm::vec3 east{std::cos(heading), 0.0f, -std::sin(heading)};
   const glm::vec3 body = std::cos(angle) * east + std::sin(angle) * noon;
+  // The body that lights is the sun by day and the moon by night; the other stands opposite.
+  const bool sunUp = sinceRise <= daySpan;
+  light.sunBody = sunUp ? body : -body;
+  // The moon keeps low over the sea in front, where the player looks: it rises to one side,
+  // climbs to moonHeight at midnight and sets on the other, and is down by day.
+  const float nightAngle = sunUp ? -kPi * 0.5f : angle;
+  const float azimuth = glm::radians(moonHeading) + glm::radians(80.0f) * std::cos(nightAngle);
+  const float elevation = glm::radians(moonHeight) * std::sin(nightAngle);
+  light.moonBody = {std::sin(azimuth) * std::cos(elevation), std::sin(elevation),
+                    std::cos(azimuth) * std::cos(elevation)};
+  // Stars fade in over the last and first hour of dusk and dawn, following the sun's height.
+  light.night = std::clamp(0.2f - light.sunBody.y * 4.0f, 0.0f, 1.0f);
   glm::vec3 direction = -body;
   if (direction.y > kLowestLight) {
     // Keep the heading, lift the light: grazing light would leave the island black.
@@ -111,12 +124,30 @@ void Sky::Apply() {
   World& world = GetWorld();
   RenderSettings* settings = world.FindService<RenderSettings>();
   if (!settings) settings = world.SetService(std::make_unique<RenderSettings>());
-  const SkyLighting light = Evaluate(hour_);
+  SkyLighting light = Evaluate(hour_);
+  // A quick turn (the day and night change takes a second or two) would flash through every
+  // key on its way, dawn's orange for a few frames; so its colours blend straight from where
+  // it started to where it goes, easing in and out. The sun still moves along its path.
+  if (transitioning_ && distance_ > 0.0f && distance_ / speed_ <= kQuickTurnSeconds) {
+    const float t = std::clamp(1.0f - remaining_ / distance_, 0.0f, 1.0f);
+    const float eased = t * t * (3.0f - 2.0f * t);
+    const SkyLighting from = Evaluate(startHour_);
+    const SkyLighting to = Evaluate(targetHour_);
+    light.sunColor = glm::mix(from.sunColor, to.sunColor, eased);
+    light.sunIntensity = from.sunIntensity + (to.sunIntensity - from.sunIntensity) * eased;
+    light.ambientColor = glm::mix(from.ambientColor, to.ambientColor, eased);
+    light.skyColor = glm::mix(from.skyColor, to.skyColor, eased);
+    light.fogColor = glm::mix(from.fogColor, to.fogColor, eased);
+    light.night = from.night + (to.night - from.night) * eased;
+  }
   settings->sunDirection = light.sunDirection;
   settings->sunColor = light.sunColor;
   settings->sunIntensity = light.sunIntensity;
   settings->ambientColor = light.ambientColor;
   settings->skyColor = light.skyColor;
+  settings->sunBody = light.sunBody;
+  settings->moonBody = light.moonBody;
+  settings->night = light.night;
   if (driveFog) settings->fogColor = light.fogColor;
 }
 
@@ -163,6 +194,8 @@ void Sky::TransitionTo(float hour, float hoursPerSecond) {
   }
   speed_ = hoursPerSecond;
   remaining_ = WrapHour(targetHour_ - hour_);
+  startHour_ = hour_;
+  distance_ = remaining_;
   transitioning_ = true;
   if (remaining_ <= 0.0f) {
     transitioning_ = false;
@@ -212,6 +245,8 @@ void Sky::Load(Fields& fields) {
   sunsetHour = fields.Float("sunsetHour", sunsetHour);
   sunHeading = fields.Float("sunHeading", sunHeading);
   sunTilt = fields.Float("sunTilt", sunTilt);
+  moonHeading = fields.Float("moonHeading", moonHeading);
+  moonHeight = fields.Float("moonHeight", moonHeight);
   driveFog = fields.Bool("driveFog", driveFog);
   if (!fields.Has("gradient")) return;
   const std::vector<SkyKey> defaults = DefaultGradient();

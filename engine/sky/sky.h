@@ -14,16 +14,24 @@
 //
 // Light: every change of the hour (and SetGradient, and enabling) writes the world's
 // RenderSettings service (made when the world has none): sun direction, colour and intensity,
-// ambient, sky colour and, while driveFog is set, the fog colour. Between changes nothing is
+// ambient, sky colour, where the sun and moon stand, how deep the night is and, while driveFog is set, the fog colour. Between changes nothing is
 // written, so a colour the game sets itself stays until the hour moves again. Colours come from
 // a gradient of keys by hour, blended linearly and wrapping around midnight: by default clear
 // day light at noon, warm light at dawn (6) and dusk (18) and dark blue at night. The sun
 // crosses the sky from sunriseHour to sunsetHour; at night the moon, opposite, gives the light,
 // so the light always comes from above (never flatter than about 14 degrees).
 //
-// Scene fields: "hour", "sunriseHour", "sunsetHour", "sunHeading", "sunTilt", "driveFog",
+// The moon seen in the sky (RenderSettings::moonBody) keeps its own low arc over the sea
+// (moonHeading, moonHeight) so that it shows in a view looking out over the island; the
+// night's light still comes from high up.
+//
+// Scene fields: "hour", "sunriseHour", "sunsetHour", "sunHeading", "sunTilt", "moonHeading",
+// "moonHeight", "driveFog",
 // "gradient": [{"hour", "sunColor", "sunIntensity", "ambientColor", "skyColor", "fogColor"}]
 // (a colour a key leaves out comes from the default gradient at that hour).
+// A transition of 3 game seconds or less blends its colours straight from its start hour's to
+// its target's (eased in and out) instead of running through the keys between, so the quick
+// day and night change never flashes; the hour, the sun and the events run as above.
 #pragma once
 
 #include <vector>
@@ -55,6 +63,9 @@ struct SkyLighting {
   glm::vec3 ambientColor{0.5f};
   glm::vec3 skyColor{0.5f};
   glm::vec3 fogColor{0.5f};
+  glm::vec3 sunBody{0.0f, 1.0f, 0.0f};    // towards the sun itself (down while it has set)
+  glm::vec3 moonBody{0.0f, -1.0f, 0.0f};  // towards the moon (down by day)
+  float night = 0.0f;                      // 0 while the sun is well up .. 1 once it is well down
 };
 
 class Sky : public Component {
@@ -63,6 +74,8 @@ class Sky : public Component {
   float sunsetHour = 18.0f;
   float sunHeading = 53.13f;  // degrees from +z toward +x where the noon sun stands
   float sunTilt = 26.57f;     // degrees the noon sun stands away from straight overhead
+  float moonHeading = 0.0f;   // degrees from +z toward +x where the moon stands at midnight
+  float moonHeight = 7.0f;    // degrees above the horizon it climbs to at midnight
   bool driveFog = true;
 
   Signal<float> onHourChanged;
@@ -104,6 +117,8 @@ class Sky : public Component {
   float targetHour_ = 12.0f;
   float remaining_ = 0.0f;  // hours still to go, forward
   float speed_ = 0.0f;      // hours per game second
+  float startHour_ = 12.0f; // where the running transition began
+  float distance_ = 0.0f;   // hours it covers in all
   std::vector<SkyKey> gradient_ = DefaultGradient();
 };
 

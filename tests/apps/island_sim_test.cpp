@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,6 +82,8 @@ TEST_F(SimTest, BadFlagsPrintUsageAndExitTwo) {
   const std::vector<std::vector<std::string>> bad = {
       {"--bogus"}, {"--seconds"}, {"--seconds", "ten"}, {"--fps", "0"}, {"--seed", "1.5"}, {"--seconds", "-1"},
       {"--size", "12x12"}, {"--size", "720"}, {"--size", "720x"}, {"--size", "wide"},
+      {"--size", "720"}, {"--size", "0x100"}, {"--size", "720x1280x3"}, {"--quality", "ultra"},
+      {"--hour", "25"},
   };
   for (const auto& args : bad) EXPECT_EQ(Sim(args).exitCode, 2) << args[0];
 }
@@ -287,6 +290,36 @@ TEST_F(SimTest, SpawnWritesTheScatteredCopiesIntoTheSceneFile) {
 
   std::ofstream(dir_ / "empty.json") << R"({"name": "Empty", "objects": []})";
   EXPECT_EQ(Sim({"--spawn", (dir_ / "empty.json").string()}).exitCode, 1) << "nothing to spawn";
+}
+
+// The location as a new player first sees it: a sea with waves and a deepening colour fills the
+// bottom of the picture (a flat fill there holds a handful of colours), at every size asked for.
+TEST_F(SimTest, LocationScreenshotsShowALivelySeaAtEverySize) {
+  const std::string save = (dir_ / "save").string();
+  const struct {
+    const char* size;
+    int width, height;
+    const char* hour;
+  } shots[] = {{"720x1280", 720, 1280, "13.5"}, {"1280x720", 1280, 720, "18.5"}, {"1080x2400", 1080, 2400, "0"}};
+  for (const auto& shot : shots) {
+    const std::string path = (dir_ / (std::string(shot.size) + ".png")).string();
+    ASSERT_EQ(Sim({"--seconds", "6", "--size", shot.size, "--hour", shot.hour, "--screenshot", path,
+                   "--save-dir", save}).exitCode, 0) << shot.size;
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    std::string error;
+    ASSERT_TRUE(engine::ReadPng(path, width, height, rgba, error)) << error;
+    EXPECT_EQ(width, shot.width);
+    EXPECT_EQ(height, shot.height);
+    if (std::string(shot.hour) != "13.5") continue;
+    std::set<uint32_t> colours;
+    for (int y = height * 4 / 5; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+        colours.insert(p[0] | (p[1] << 8) | (p[2] << 16));
+      }
+    EXPECT_GT(colours.size(), 200u) << "the lowest fifth of the day picture is nearly flat";
+  }
 }
 
 TEST(Arguments, FirstProblemStopsTheWalkAndNamesTheFlag) {

@@ -144,7 +144,9 @@ TEST_F(GlRendererTest, CanvasIsStretchedOverTheFramebuffer) {
 TEST_F(GlRendererTest, SkyMeshesTintAndCulling) {
   RenderSettings* settings = world.FindService<RenderSettings>();
   settings->skyColor = {0.0f, 0.0f, 1.0f};
+  settings->fogColor = settings->skyColor;  // horizon and zenith alike: the sky is flat blue
   settings->fogEnabled = false;
+  settings->quality = RenderQuality::Low;   // no clouds drifting into the corner
   // Only the sun, shining the way the camera looks: the faces towards the camera are fully
   // lit and those facing away are black, so drawing the wrong side would show.
   settings->ambientColor = glm::vec3(0.0f);

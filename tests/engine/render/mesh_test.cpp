@@ -1,6 +1,7 @@
 // Mesh recipes: triangle counts, bounds, normals and winding, the island's shape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -146,6 +147,13 @@ class IslandMesh : public ::testing::Test {
   MeshRecipe recipe;
 };
 
+// Whether a colour lies on the blend from a to b (within the 8-bit rounding of a vertex).
+bool OnSegment(const glm::vec3& color, const glm::vec3& a, const glm::vec3& b) {
+  const glm::vec3 span = b - a;
+  const float t = std::clamp(glm::dot(color - a, span) / glm::dot(span, span), 0.0f, 1.0f);
+  return glm::length(color - (a + span * t)) < 0.01f;
+}
+
 TEST_F(IslandMesh, ShapeFollowsTheRecipe) {
   const MeshData mesh = BuildMesh(recipe);
   EXPECT_EQ(mesh.TriangleCount(), 32u * (2u * 4u + 1u));
@@ -163,10 +171,15 @@ TEST_F(IslandMesh, ShapeFollowsTheRecipe) {
     const glm::vec3 color = ColorOf(v);
     const glm::vec3 centroid =
         (v.position + mesh.vertices[t + 1].position + mesh.vertices[t + 2].position) / 3.0f;
-    if (glm::length(color - recipe.grassColor) < 0.01f) {
+    // Grass comes in patches between its colour and a darker shade of it; the sand's foot is
+    // wet, a paler sand.
+    const glm::vec3 darkGrass = recipe.grassColor * glm::vec3(0.72f, 0.84f, 0.62f);
+    const glm::vec3 wetSand = glm::mix(recipe.sandColor, glm::vec3(1.0f), 0.3f);
+    if (OnSegment(color, recipe.grassColor, darkGrass)) {
       ++grass;
       EXPECT_GT(v.normal.y, 0.5f);
-    } else if (glm::length(color - recipe.sandColor) < 0.01f) {
+    } else if (glm::length(color - recipe.sandColor) < 0.01f ||
+               glm::length(color - wetSand) < 0.01f) {
       ++sand;
       EXPECT_GT(v.normal.y, 0.0f);
       // The sand ring: between the grass edge and the water line.
@@ -183,6 +196,29 @@ TEST_F(IslandMesh, ShapeFollowsTheRecipe) {
   EXPECT_EQ(grass, 32u * (1u + 2u * 2u));  // centre fan and two grass bands
   EXPECT_EQ(sand, 32u * 2u);
   EXPECT_EQ(side, 32u * 2u);
+}
+
+// Tufts and pebbles come after the island's own faces: three triangles each, standing on the
+// island above the water and inside its outline, the same for the same seed.
+TEST_F(IslandMesh, ScatteredTuftsAndPebblesStandOnTheIsland) {
+  const size_t plain = BuildMesh(recipe).TriangleCount();
+  MeshRecipe scattered = recipe;
+  scattered.scatter = 30;
+  const MeshData mesh = BuildMesh(scattered);
+  ASSERT_EQ(mesh.TriangleCount(), plain + 90u);
+  EXPECT_EQ(ExpectedTriangleCount(scattered), mesh.TriangleCount());
+  EXPECT_NE(scattered.Key(), recipe.Key());
+  for (size_t t = plain * 3; t < mesh.vertices.size(); t += 3) {
+    const glm::vec3 centroid =
+        (mesh.vertices[t].position + mesh.vertices[t + 1].position + mesh.vertices[t + 2].position) / 3.0f;
+    EXPECT_GT(centroid.y, 0.0f) << "triangle " << t / 3 << " under the water";
+    const float angle = std::atan2(centroid.z, centroid.x);
+    EXPECT_LT(glm::length(glm::vec2(centroid.x, centroid.z)), IslandEdgeRadius(recipe, angle));
+  }
+  const MeshData again = BuildMesh(scattered);
+  ASSERT_EQ(again.vertices.size(), mesh.vertices.size());
+  for (size_t i = 0; i < mesh.vertices.size(); ++i)
+    ASSERT_EQ(again.vertices[i].position, mesh.vertices[i].position);
 }
 
 TEST_F(IslandMesh, WaterLineFollowsTheEdgeRadius) {

@@ -136,7 +136,7 @@ TEST_F(SkyTest, LightIsWrittenOnlyWhenTheHourMovesSoTheGamesFogStays) {
   EXPECT_NEAR(Light().fogColor.g, 242 / 255.0f, 1e-5f) << "an idle sky leaves the settings alone";
 
   sky->driveFog = false;
-  sky->TransitionTo(20.0f, 4.0f);
+  sky->TransitionTo(20.0f, 1.0f);  // a slow turn: its colours follow the gradient hour by hour
   world.Step(1.0);
   EXPECT_NEAR(Light().fogColor.g, 242 / 255.0f, 1e-5f);
   EXPECT_NEAR(Light().skyColor.b, sky->Evaluate(sky->Hour()).skyColor.b, 1e-5f);

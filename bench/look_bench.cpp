@@ -1,0 +1,75 @@
+// look_bench - a windowed frame of location 1 as the player sees it, at 720 x 1280: the sea,
+// the sky, the clouds, the contact shadows, every stage shown and the interface on top, drawn
+// by the GL renderer on SDL's offscreen driver (on a machine without a GPU that is Mesa's
+// software renderer, LP_NUM_THREADS=2 unless the environment says otherwise). glFinish makes
+// the rasteriser's work count in its own frame.
+//
+//   LocationWindowedFrame/quality:N   N = 0 low, 1 default, 2 high; goal at default: at most
+//                                     8 ms median. Counters: allocationsPerFrame (C++ heap,
+//                                     the drawing alone; goal 0), meshDraws, triangles.
+#include <benchmark/benchmark.h>
+
+#include <GLES3/gl3.h>
+
+#include <cstdlib>
+
+#include "bench/full_location.h"
+#include "engine/log/log.h"
+#include "engine/platform/window.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/render_settings.h"
+#include "engine/ui/ui_system.h"
+#include "tests/support/allocation_counter.h"
+
+namespace {
+
+void LocationWindowedFrame(benchmark::State& state) {
+  engine::Log::SetStandardErrorEnabled(false);
+  setenv("LP_NUM_THREADS", "2", /*overwrite=*/0);
+  const glm::ivec2 size{720, 1280};
+  engine::WindowOptions options;
+  options.headless = true;
+  options.resizable = false;
+  options.size = size;
+  std::unique_ptr<engine::Window> window = engine::OpenWindow(options);
+  std::unique_ptr<engine::GlRenderer> renderer = window ? engine::GlRenderer::Create(window->Api()) : nullptr;
+  if (!renderer) {
+    state.SkipWithError("no GL context");
+    return;
+  }
+  {
+    game::GameApp app(game::GameAppOptions{});  // no save folder: the store lives in memory
+    if (!bench::LoadFullLocation(app)) {
+      state.SkipWithError("location 1 did not load");
+      return;
+    }
+    engine::UiSystem::Get(app.World()).SetScreenSize(glm::vec2(size));
+    engine::RenderSettings::Of(app.World()).quality = static_cast<engine::RenderQuality>(state.range(0));
+    for (int warmUp = 0; warmUp < 5; ++warmUp) {
+      app.Frame(bench::kFrame);
+      renderer->RenderFrame(app.World(), size);
+    }
+    long long drawingAllocations = 0;
+    for (auto _ : state) {
+      app.Frame(bench::kFrame);
+      const long long before = support::AllocationCount();
+      renderer->RenderFrame(app.World(), size);
+      drawingAllocations += support::AllocationCount() - before;
+      window->SwapBuffers();
+      glFinish();
+    }
+    state.counters["allocationsPerFrame"] =
+        static_cast<double>(drawingAllocations) / static_cast<double>(state.iterations());
+    const engine::RenderStats& stats = renderer->Stats();
+    state.counters["meshDraws"] = stats.meshDraws;
+    state.counters["triangles"] = stats.triangles;
+    state.counters["uiDrawCalls"] = stats.uiDrawCalls;
+  }
+  renderer.reset();
+  engine::Log::SetStandardErrorEnabled(true);
+}
+BENCHMARK(LocationWindowedFrame)
+    ->ArgName("quality")->Arg(0)->Arg(1)->Arg(2)
+    ->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
+
+}  // namespace
