@@ -14,9 +14,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/full_location.h"
+#include "bench/windowed_renderer.h"
 #include "engine/log/log.h"
-#include "engine/platform/window.h"
-#include "engine/render/gl_renderer.h"
 #include "engine/ui/draw_list.h"
 #include "game/world/day_night_cycle.h"
 #include "tests/support/allocation_counter.h"
@@ -25,15 +24,9 @@ namespace {
 
 void NightFrame(benchmark::State& state) {
   engine::Log::SetStandardErrorEnabled(false);
-  setenv("LP_NUM_THREADS", "2", /*overwrite=*/0);
   const glm::ivec2 size{720, 1280};
-  engine::WindowOptions options;
-  options.headless = true;
-  options.resizable = false;
-  options.size = size;
-  std::unique_ptr<engine::Window> window = engine::OpenWindow(options);
-  std::unique_ptr<engine::GlRenderer> renderer = window ? engine::GlRenderer::Create(window->Api()) : nullptr;
-  if (!renderer) {
+  bench::WindowedRenderer gl;
+  if (!gl.Open(size)) {
     state.SkipWithError("no GL context");
     return;
   }
@@ -49,25 +42,25 @@ void NightFrame(benchmark::State& state) {
       cycle->needChangingDay = false;
     }
     const engine::UiDrawList noInterface;
-    renderer->SetUiDrawList(&noInterface);
+    gl.renderer->SetUiDrawList(&noInterface);
     for (int warmUp = 0; warmUp < 3; ++warmUp) {
       app.Frame(bench::kFrame);
-      renderer->RenderFrame(app.World(), size);
+      gl.renderer->RenderFrame(app.World(), size);
     }
     const long long allocationsBefore = support::AllocationCount();
     for (auto _ : state) {
       app.Frame(bench::kFrame);
-      renderer->RenderFrame(app.World(), size);
-      window->SwapBuffers();
+      gl.renderer->RenderFrame(app.World(), size);
+      gl.window->SwapBuffers();
       glFinish();
     }
     state.counters["allocationsPerFrame"] = static_cast<double>(support::AllocationCount() - allocationsBefore) /
                                             static_cast<double>(state.iterations());
-    const engine::RenderStats& stats = renderer->Stats();
+    const engine::RenderStats& stats = gl.renderer->Stats();
     state.counters["meshDraws"] = stats.meshDraws;
     state.counters["triangles"] = stats.triangles;
   }
-  renderer.reset();
+  gl.renderer.reset();
   engine::Log::SetStandardErrorEnabled(true);
 }
 BENCHMARK(NightFrame)->ArgName("night")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -14,9 +14,8 @@
 #include <cstdlib>
 
 #include "bench/full_location.h"
+#include "bench/windowed_renderer.h"
 #include "engine/log/log.h"
-#include "engine/platform/window.h"
-#include "engine/render/gl_renderer.h"
 #include "engine/render/render_settings.h"
 #include "engine/ui/ui_system.h"
 #include "tests/support/allocation_counter.h"
@@ -25,15 +24,9 @@ namespace {
 
 void LocationWindowedFrame(benchmark::State& state) {
   engine::Log::SetStandardErrorEnabled(false);
-  setenv("LP_NUM_THREADS", "2", /*overwrite=*/0);
   const glm::ivec2 size{720, 1280};
-  engine::WindowOptions options;
-  options.headless = true;
-  options.resizable = false;
-  options.size = size;
-  std::unique_ptr<engine::Window> window = engine::OpenWindow(options);
-  std::unique_ptr<engine::GlRenderer> renderer = window ? engine::GlRenderer::Create(window->Api()) : nullptr;
-  if (!renderer) {
+  bench::WindowedRenderer gl;
+  if (!gl.Open(size)) {
     state.SkipWithError("no GL context");
     return;
   }
@@ -47,25 +40,25 @@ void LocationWindowedFrame(benchmark::State& state) {
     engine::RenderSettings::Of(app.World()).quality = static_cast<engine::RenderQuality>(state.range(0));
     for (int warmUp = 0; warmUp < 5; ++warmUp) {
       app.Frame(bench::kFrame);
-      renderer->RenderFrame(app.World(), size);
+      gl.renderer->RenderFrame(app.World(), size);
     }
     long long drawingAllocations = 0;
     for (auto _ : state) {
       app.Frame(bench::kFrame);
       const long long before = support::AllocationCount();
-      renderer->RenderFrame(app.World(), size);
+      gl.renderer->RenderFrame(app.World(), size);
       drawingAllocations += support::AllocationCount() - before;
-      window->SwapBuffers();
+      gl.window->SwapBuffers();
       glFinish();
     }
     state.counters["allocationsPerFrame"] =
         static_cast<double>(drawingAllocations) / static_cast<double>(state.iterations());
-    const engine::RenderStats& stats = renderer->Stats();
+    const engine::RenderStats& stats = gl.renderer->Stats();
     state.counters["meshDraws"] = stats.meshDraws;
     state.counters["triangles"] = stats.triangles;
     state.counters["uiDrawCalls"] = stats.uiDrawCalls;
   }
-  renderer.reset();
+  gl.renderer.reset();
   engine::Log::SetStandardErrorEnabled(true);
 }
 BENCHMARK(LocationWindowedFrame)

@@ -711,23 +711,8 @@ bool GlRenderer::MakeClouds() {
       vertices.push_back(v);
     }
   }
-  glGenVertexArrays(1, &cloudMesh_.vao);
-  glGenBuffers(1, &cloudMesh_.vbo);
-  glBindVertexArray(cloudMesh_.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, cloudMesh_.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)),
-               vertices.data(), GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                        reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                        reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
-                        reinterpret_cast<const void*>(offsetof(MeshVertex, color)));
+  UploadMesh(vertices, cloudMesh_);
   glBindVertexArray(0);
-  cloudMesh_.vertexCount = static_cast<int>(vertices.size());
   return true;
 }
 
@@ -791,13 +776,17 @@ const GlRenderer::GpuMesh* GlRenderer::GpuMeshFor(const Mesh& mesh) {
   if (mesh.id >= gpuMeshes_.size()) gpuMeshes_.resize(mesh.id + 1);
   GpuMesh& gpu = gpuMeshes_[mesh.id];
   if (gpu.vao) return &gpu;
+  UploadMesh(mesh.data.vertices, gpu);
+  return &gpu;
+}
+
+void GlRenderer::UploadMesh(const std::vector<MeshVertex>& vertices, GpuMesh& gpu) {
   glGenVertexArrays(1, &gpu.vao);
   glGenBuffers(1, &gpu.vbo);
   glBindVertexArray(gpu.vao);
   glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
-  glBufferData(GL_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(mesh.data.vertices.size() * sizeof(MeshVertex)),
-               mesh.data.vertices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)),
+               vertices.data(), GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                         reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
@@ -807,8 +796,7 @@ const GlRenderer::GpuMesh* GlRenderer::GpuMeshFor(const Mesh& mesh) {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
                         reinterpret_cast<const void*>(offsetof(MeshVertex, color)));
-  gpu.vertexCount = static_cast<int>(mesh.data.vertices.size());
-  return &gpu;
+  gpu.vertexCount = static_cast<int>(vertices.size());
 }
 
 void GlRenderer::ReleaseMeshes() {

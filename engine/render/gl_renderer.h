@@ -35,6 +35,7 @@
 #include "engine/camera/camera.h"
 #include "engine/core/handle.h"
 #include "engine/platform/gl_api.h"
+#include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/render/render_settings.h"
 
@@ -121,6 +122,8 @@ class GlRenderer final : public Renderer {
   void DrawUi(const UiDrawList& list, glm::ivec2 size);
   Camera* FindCamera(World& world);
   const GpuMesh* GpuMeshFor(const struct Mesh& mesh);
+  // Makes a vertex array and buffer for the vertices; leaves the array bound.
+  void UploadMesh(const std::vector<MeshVertex>& vertices, GpuMesh& gpu);
   void ReleaseMeshes();
   uint32_t TextureFor(uint32_t id, UiMode& mode);
   void UploadTextures(const UiDrawList& list);
