@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 
+#include "bench/windowed_renderer.h"
 #include "tests/support/allocation_counter.h"
 #include "engine/log/log.h"
 #include "engine/platform/window.h"
@@ -18,21 +19,11 @@
 
 namespace {
 
-struct RenderRig {
-  std::unique_ptr<engine::Window> window;
-  std::unique_ptr<engine::GlRenderer> renderer;
+struct RenderRig : bench::WindowedRenderer {
   std::unique_ptr<engine::World> world;
 
   bool Open(glm::ivec2 size) {
-    setenv("LP_NUM_THREADS", "2", /*overwrite=*/0);
-    engine::WindowOptions options;
-    options.headless = true;
-    options.resizable = false;
-    options.size = size;
-    window = engine::OpenWindow(options);
-    if (!window) return false;
-    renderer = engine::GlRenderer::Create(window->Api());
-    if (!renderer) return false;
+    if (!WindowedRenderer::Open(size)) return false;
     world = std::make_unique<engine::World>();
     return engine::testing::LoadRenderTestScene(*world).ok;
   }
