@@ -30,6 +30,8 @@
 //   travel     every kTravelInterval, opens "LocationsButton" and presses the travel button
 //              "LocationItem<i>/stateButtons/1" of a later location when it is open, else
 //              closes the window again
+//   habits     before the choice, each feature's habit (bot_habit.h) in list order; the
+//              first that uses the look ends it
 // Counters: "tabSwitches", "botFastHolds", "botAdsWatched", "botTravels", "botHouseAdsClosed"
 // (the rows count their own "rowPresses").
 // When the location has no tap button (a build without the HUD) it falls back to the economy
@@ -43,6 +45,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -50,6 +53,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "apps/island-sim/bot_habit.h"
 #include "engine/camera/camera.h"
 #include "engine/object/world.h"
 #include "engine/render/mesh_library.h"
@@ -115,6 +119,9 @@ class Bot : public engine::Component {
       wantFast_ = false;
       pendingRow_ = -1;
       learnedGain_.clear();
+      if (habits_.empty()) habits_ = MakeBotHabits();
+      BotContext context{world, ui, *game, time, locationStart_};
+      for (auto& habit : habits_) habit->OnNewLocation(context);
     }
     throughInterface_ = ui.FindUiObject("clikerIcon") != nullptr;
     if (throughInterface_) {
@@ -204,6 +211,11 @@ class Bot : public engine::Component {
     if (travelling_) {
       Travel(game, ui);
       return;
+    }
+    if (!holding_) {
+      BotContext context{GetWorld(), ui, game, time, locationStart_};
+      for (auto& habit : habits_)
+        if (habit->Play(context)) return;
     }
     if (time >= nextRow_) {
       nextRow_ = time + kRowInterval;
@@ -442,6 +454,7 @@ class Bot : public engine::Component {
   std::vector<game::UpgradeItemValues> rows_;  // reused between looks at a list
   std::unordered_map<int, double> learnedGain_;  // RowKey: income its last level added
   int pendingRow_ = -1;           // RowKey of the row pressed at the last look, -1: none
+  std::vector<std::unique_ptr<BotHabit>> habits_;  // the features' habits, made at the first location
   double incomeBeforePress_ = 0.0;
   int32_t purchasesBeforePress_ = 0;
 };

@@ -141,6 +141,11 @@ class RewardedTasks {
   virtual ~RewardedTasks() = default;
   // An ad was watched to the end: the ad-count tasks make progress (withReward: and pay).
   virtual void UpdateAdTask(bool withReward) = 0;
+  // The shop's free-diamonds button: a video (or a no-ad ticket), then the chosen record's
+  // plain claim, then the shop hears OnFreeDiamondsCollect.
+  virtual void SimpleRewardByAd() = 0;
+  // Chooses the task the next claim pays (-1: the free-diamonds record).
+  virtual void SetCurrentTask(int32_t id) = 0;
 };
 
 class DeveloperPanel {
@@ -148,6 +153,53 @@ class DeveloperPanel {
   virtual ~DeveloperPanel() = default;
   // The panel is switched on: timed ads and the day and night cycle stay off.
   virtual bool IsOn() const = 0;
+};
+
+// ---- boosters ------------------------------------------------------------------------------
+
+// The three permanent boosters of a location (offline share, offline hours, coins a tap).
+class BoosterLevels {
+ public:
+  virtual ~BoosterLevels() = default;
+  // id 2: the coins a tap pays now; 0 for any other id.
+  virtual int32_t GetBooseterInfo(int32_t id) const = 0;
+  // maxOfflineTimeLevel: up to level + 1 hours away are paid.
+  virtual int32_t OfflineTimeLevel() const = 0;
+  // maxOfflineProductionLevel: (level + 1) x 10 % of the income is paid for time away.
+  virtual int32_t OfflineProductionLevel() const = 0;
+};
+
+// ---- time travel ---------------------------------------------------------------------------
+
+class TimeTravelOperations {
+ public:
+  virtual ~TimeTravelOperations() = default;
+  // A free time travel of `seconds` of production (a reward: wheel, reward panel).
+  virtual void TimeBoostSimple(int32_t seconds) = 0;
+};
+
+// ---- reward delivery -----------------------------------------------------------------------
+
+// The shop's reward panel: daily rewards, random rewards, the battle pass and the review
+// prompt hand their goods over here, and it shows and pays them one kind at a time.
+class RewardDelivery {
+ public:
+  virtual ~RewardDelivery() = default;
+  // Adds the bundle to what is pending; usePopup shows the panel, else pays all at once
+  // (also when the panel can't show). Amounts of 0 or less add nothing.
+  virtual void OnPurchaseComplete(int32_t diamonds, int32_t spins, int32_t timeTravelCount, int32_t ticketsCount,
+                                  int32_t noAdTicketsCount, bool usePopup) = 0;
+  // The free-diamonds video has paid: the shop starts its 30-minute wait.
+  virtual void OnFreeDiamondsCollect() = 0;
+};
+
+// ---- spins ---------------------------------------------------------------------------------
+
+class SpinWallet {
+ public:
+  virtual ~SpinWallet() = default;
+  // Free spins granted by a reward; saved at once (at the end of the frame).
+  virtual void AddFreeSpins(int32_t count) = 0;
 };
 
 // ---- lookup --------------------------------------------------------------------------------

@@ -48,6 +48,8 @@ class Listener : public engine::Component,
   }
   void TriggerTaptic(std::string_view type) override { heard.push_back("haptic " + std::string(type)); }
   void UpdateAdTask(bool withReward) override { heard.push_back(withReward ? "ad task paid" : "ad task"); }
+  void SimpleRewardByAd() override { heard.push_back("free diamonds"); }
+  void SetCurrentTask(int32_t) override {}
 
   int Count(const std::string& what) const { return static_cast<int>(std::count(heard.begin(), heard.end(), what)); }
 };
