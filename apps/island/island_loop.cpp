@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "apps/island/page_probe.h"
 #include "engine/log/log.h"
 #include "engine/object/world.h"
 #include "engine/platform/device.h"
@@ -91,6 +92,7 @@ bool IslandLoop::Open() {
   if (!app_->Start()) return false;  // logged why
   engine::ParseRenderQuality(options_.quality, engine::RenderSettings::Of(app_->World()).quality);
   WirePanel(app_->World());
+  InstallPageProbes(app_.get());
   pointers_ = app_->World().FindService<engine::PointerInput>();
   return pointers_ != nullptr;
 }
@@ -118,6 +120,7 @@ bool IslandLoop::Frame(double realSeconds) {
 }
 
 int IslandLoop::Close() {
+  InstallPageProbes(nullptr);
   if (app_) app_->Quit();
   return exitCode_;
 }

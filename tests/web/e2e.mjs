@@ -1,0 +1,266 @@
+// e2e.mjs - the game in a phone's browser, played the way a player would.
+//
+//   node tests/web/e2e.mjs <page folder> <output folder>
+//
+// Serves the page folder (scripts/web's build) on 127.0.0.1, opens it in headless Chromium
+// (SwiftShader draws WebGL 2) at a phone's size, and then: the first frame is not one colour;
+// the terms are accepted by tapping where the toggles and the button are drawn; the HUD comes;
+// taps on the coin button pay; a row is bought by tapping its buy button; a reload finds the
+// same levels and at least the same coins. Where a control is drawn and what the wallet holds
+// come from the game's page probes (apps/island/page_probe.h); every press is a touch on the
+// page. Prints one JSON line of figures, writes hud.png, and exits 1 with the reason on a fault.
+import { createServer } from 'node:http';
+import { readFile, writeFile, mkdir } from 'node:fs/promises';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+const [pageDir, outDir] = process.argv.slice(2);
+if (!pageDir || !outDir) {
+  console.error('usage: node tests/web/e2e.mjs <page folder> <output folder>');
+  process.exit(2);
+}
+const require = createRequire(path.join(path.resolve(outDir), 'node_modules', 'x.js'));
+const { chromium } = require('playwright-core');
+
+const kPhone = { width: 390, height: 844, scale: 3 };
+const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+
+function fail(why) {
+  console.error(`web test: ${why}`);
+  process.exit(1);
+}
+
+// ---- the page's server ----------------------------------------------------------------------
+
+function serve(root) {
+  const server = createServer(async (request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname).replace(/^\/+/, '');
+    const file = path.resolve(root, name || 'island.html');
+    if (!file.startsWith(path.resolve(root) + path.sep)) {  // nothing outside the folder
+      response.writeHead(403).end();
+      return;
+    }
+    try {
+      const body = await readFile(file);
+      response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' }).end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// ---- a PNG's colours (8-bit RGB or RGBA, not interlaced: what the browser writes) ----------
+
+function countColours(png) {
+  let at = 8, width = 0, height = 0, channels = 0;
+  const data = [];
+  while (at < png.length) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString('latin1', at + 4, at + 8);
+    const chunk = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = chunk.readUInt32BE(0);
+      height = chunk.readUInt32BE(4);
+      channels = { 2: 3, 6: 4 }[chunk[9]];
+      if (chunk[8] !== 8 || !channels || chunk[12] !== 0) fail('screenshot PNG in an unexpected form');
+    } else if (type === 'IDAT') {
+      data.push(chunk);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  let previous = Buffer.alloc(stride);
+  const colours = new Set();
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let x = 0; x < stride; ++x) {
+      const left = x >= channels ? line[x - channels] : 0;
+      const up = previous[x];
+      const upLeft = x >= channels ? previous[x - channels] : 0;
+      let add = 0;
+      if (filter === 1) add = left;
+      else if (filter === 2) add = up;
+      else if (filter === 3) add = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft, pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - upLeft);
+        add = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+      }
+      line[x] = (line[x] + add) & 255;
+    }
+    for (let x = 0; x < stride; x += channels * 4) colours.add((line[x] << 16) | (line[x + 1] << 8) | line[x + 2]);
+    previous = line;
+  }
+  return colours.size;
+}
+
+// ---- the game through the page ------------------------------------------------------------
+
+async function probe(page, name, argument = '') {
+  const text = await page.evaluate(([n, a]) => (window.Module && window.Module.ccall ? window.Module.ccall('island_probe', 'string', ['string', 'string'], [n, a]) : '{}'), [name, argument]);
+  return JSON.parse(text || '{}');
+}
+
+async function waitFor(what, seconds, check) {
+  const until = Date.now() + seconds * 1000;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > until) fail(`waited ${seconds} s for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+// The control if it is drawn and can be pressed now.
+async function pressable(page, control) {
+  const box = await probe(page, 'control', control);
+  return box.found && box.visible && box.interactable && box.width > 0 ? box : null;
+}
+
+// A touch at the middle of where the control is drawn (drawing-buffer pixels to page pixels).
+async function tap(page, box) {
+  const scale = await page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const bounds = canvas.getBoundingClientRect();
+    return { x: bounds.width / canvas.width, y: bounds.height / canvas.height, left: bounds.left, top: bounds.top };
+  });
+  await page.touchscreen.tap(scale.left + (box.x + box.width / 2) * scale.x, scale.top + (box.y + box.height / 2) * scale.y);
+}
+
+// A tap, then two frames drawn, so the game has seen the finger go down and up (the page
+// runs a few frames a second under SwiftShader).
+async function tapAndWait(page, box) {
+  const frames = (await probe(page, 'state')).frames;
+  await tap(page, box);
+  await waitFor('two frames after a tap', 10, async () => (await probe(page, 'state')).frames >= frames + 2);
+}
+
+// While a house advertisement covers the screen: let it run out, then close it.
+async function closeHouseAd(page) {
+  const ad = await probe(page, 'control', 'HouseAd');
+  if (!ad.found || !ad.visible) return false;
+  const close = await pressable(page, 'HouseAd/CloseButton');
+  if (close) await tap(page, close);
+  return true;
+}
+
+async function waitForHud(page, seconds) {
+  return waitFor('the HUD', seconds, async () => {
+    await closeHouseAd(page);
+    for (const cover of ['LoadingScreen', 'BlackScreen']) {  // still over the HUD
+      const box = await probe(page, 'control', cover);
+      if (box.found && box.visible) return null;
+    }
+    if (!/^location/.test((await probe(page, 'state')).scene || '')) return null;
+    return pressable(page, 'clikerIcon');
+  });
+}
+
+// "42", "1.12K", "3.5M": the short-scale amounts the rows show (Infinity when unreadable).
+function parseAmount(text) {
+  const match = /([\d.,]+)\s*([KMBT]?)/.exec(text || '');
+  if (!match) return Infinity;
+  return parseFloat(match[1].replace(',', '.')) * ({ '': 1, K: 1e3, M: 1e6, B: 1e9, T: 1e12 })[match[2]];
+}
+
+function levelSum(state) {
+  return Object.values(state.levels || {}).reduce((sum, level) => sum + level, 0);
+}
+
+// ---- the run --------------------------------------------------------------------------------
+
+const server = await serve(pageDir);
+const url = `http://127.0.0.1:${server.address().port}/island.html`;
+const browser = await chromium.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist'],
+});
+const figures = {};
+try {
+  const context = await browser.newContext({
+    viewport: { width: kPhone.width, height: kPhone.height }, deviceScaleFactor: kPhone.scale, isMobile: true, hasTouch: true,
+  });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(String(error)));
+  page.on('console', (message) => { if (/\[error\]/.test(message.text())) errors.push(message.text()); });
+
+  await page.goto(url);
+  await waitFor('the first frame', 60, () => page.evaluate(() => document.title.endsWith(' - running')));
+  figures.firstFrameMs = await page.evaluate(() => window.islandFirstFrameMs);
+  await page.waitForTimeout(300);
+  figures.firstScreenColours = countColours(await page.screenshot());
+  if (figures.firstScreenColours < 16) fail(`the first screen shows ${figures.firstScreenColours} colours: one flat fill`);
+
+  // The terms: every toggle on, then accept.
+  await waitFor('the terms', 30, async () => (await probe(page, 'control', 'AcceptButton')).visible);
+  for (let i = 0; ; ++i) {
+    const toggle = await pressable(page, `Toggle${i}`);
+    if (!toggle) break;
+    await tap(page, toggle);
+  }
+  await tap(page, await waitFor('the accept button to wake', 10, () => pressable(page, 'AcceptButton')));
+  const hudAt = Date.now();
+  await waitForHud(page, 90);
+  figures.termsToHudMs = Date.now() - hudAt;
+
+  // Taps on the coin button pay.
+  const before = await probe(page, 'state');
+  for (let i = 0; i < 10; ++i) {
+    await closeHouseAd(page);
+    const coin = await pressable(page, 'clikerIcon');
+    if (coin) await tapAndWait(page, coin);
+  }
+  const tapped = await probe(page, 'state');
+  if (!(tapped.coins > before.coins)) fail(`ten taps on the coin button paid nothing (${before.coins} -> ${tapped.coins})`);
+  figures.coinsForTenTaps = tapped.coins - before.coins;
+
+  // The cheapest open row of the first tab (no lock on it), bought by its button once taps
+  // have paid for it.
+  let row = null, price = Infinity;
+  for (let id = 0; id < 12; ++id) {
+    const buy = await probe(page, 'control', `Row0_${id}/_buyButton`);
+    const lock = await probe(page, 'control', `Row0_${id}/lockIcon`);
+    if (buy.found && buy.visible && !(lock.found && lock.visible) && parseAmount(buy.text) < price) {
+      row = `Row0_${id}/_buyButton`;
+      price = parseAmount(buy.text);
+    }
+  }
+  if (!row) fail('no open row on the first tab');
+  figures.row = row;
+  const levelsBefore = levelSum(tapped);
+  await waitFor('coins for the first row', 180, async () => {
+    await closeHouseAd(page);
+    const coin = await pressable(page, 'clikerIcon');
+    if (coin) await tapAndWait(page, coin);
+    return (await probe(page, 'state')).coins >= price;
+  });
+  await waitFor('the row bought', 30, async () => {
+    const buy = await pressable(page, row);
+    if (buy) await tapAndWait(page, buy);
+    return levelSum(await probe(page, 'state')) > levelsBefore;
+  });
+  await page.waitForTimeout(1500);  // the level-up settles; the frame's end commits the save
+  const bought = await probe(page, 'state');
+  figures.frameMs = await page.evaluate(() => window.islandFrameMs);
+  await writeFile(path.join(outDir, 'hud.png'), await page.screenshot());
+
+  // A reload finds the same levels and at least the same coins, without the terms again.
+  await page.reload();
+  await waitFor('the first frame after the reload', 60, () => page.evaluate(() => document.title.endsWith(' - running')));
+  await waitForHud(page, 90);
+  const reloaded = await probe(page, 'state');
+  for (const [key, level] of Object.entries(bought.levels)) {
+    if ((reloaded.levels[key] ?? -1) !== level) fail(`after the reload "${key}" is at level ${reloaded.levels[key]}, was ${level}`);
+  }
+  if (reloaded.coins < bought.coins * 0.999) fail(`after the reload ${reloaded.coins} coins, were ${bought.coins}`);
+  if (errors.length) fail(`the page reported errors:\n${errors.slice(0, 5).join('\n')}`);
+  Object.assign(figures, { coins: reloaded.coins, levels: levelSum(reloaded), scene: reloaded.scene });
+  console.log(JSON.stringify(figures));
+} finally {
+  await browser.close();
+  server.close();
+}
