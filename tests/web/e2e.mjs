@@ -6,7 +6,7 @@
 // (SwiftShader draws WebGL 2) at a phone's size, and then: the first frame is not one colour;
 // the terms are accepted by tapping where the toggles and the button are drawn; the HUD comes;
 // taps on the coin button pay; a row is bought by tapping its buy button; a reload finds the
-// same levels and at least the same coins. Where a control is drawn and what the wallet holds
+// same levels and at least the same coins, read back from IndexedDB. Where a control is drawn and what the wallet holds
 // come from the game's page probes (apps/island/page_probe.h); every press is a touch on the
 // page. Prints one JSON line of figures, writes hud.png, and exits 1 with the reason on a fault.
 import { createServer } from 'node:http';
@@ -166,6 +166,17 @@ function parseAmount(text) {
   return parseFloat(match[1].replace(',', '.')) * ({ '': 1, K: 1e3, M: 1e6, B: 1e9, T: 1e12 })[match[2]];
 }
 
+// The terms: every toggle on, then accept.
+async function acceptTerms(page) {
+  await waitFor('the terms', 30, async () => (await probe(page, 'control', 'AcceptButton')).visible);
+  for (let i = 0; ; ++i) {
+    const toggle = await pressable(page, `Toggle${i}`);
+    if (!toggle) break;
+    await tap(page, toggle);
+  }
+  await tap(page, await waitFor('the accept button to wake', 10, () => pressable(page, 'AcceptButton')));
+}
+
 function levelSum(state) {
   return Object.values(state.levels || {}).reduce((sum, level) => sum + level, 0);
 }
@@ -195,14 +206,7 @@ try {
   figures.firstScreenColours = countColours(await page.screenshot());
   if (figures.firstScreenColours < 16) fail(`the first screen shows ${figures.firstScreenColours} colours: one flat fill`);
 
-  // The terms: every toggle on, then accept.
-  await waitFor('the terms', 30, async () => (await probe(page, 'control', 'AcceptButton')).visible);
-  for (let i = 0; ; ++i) {
-    const toggle = await pressable(page, `Toggle${i}`);
-    if (!toggle) break;
-    await tap(page, toggle);
-  }
-  await tap(page, await waitFor('the accept button to wake', 10, () => pressable(page, 'AcceptButton')));
+  await acceptTerms(page);
   const hudAt = Date.now();
   await waitForHud(page, 90);
   figures.termsToHudMs = Date.now() - hudAt;
@@ -253,12 +257,41 @@ try {
   await waitFor('the first frame after the reload', 60, () => page.evaluate(() => document.title.endsWith(' - running')));
   await waitForHud(page, 90);
   const reloaded = await probe(page, 'state');
+  // The save came back from IndexedDB, and nothing of it is left in local storage.
+  const storage = await page.evaluate(() => ({
+    database: !!(window.Module.islandStorage && window.Module.islandStorage.db),
+    items: Object.keys((window.Module.islandStorage || {}).items || {}).length,
+    local: window.localStorage.length,
+  }));
+  if (!storage.database || storage.items === 0) fail(`the save did not come from IndexedDB (${JSON.stringify(storage)})`);
+  figures.storage = storage;
   for (const [key, level] of Object.entries(bought.levels)) {
     if ((reloaded.levels[key] ?? -1) !== level) fail(`after the reload "${key}" is at level ${reloaded.levels[key]}, was ${level}`);
   }
   if (reloaded.coins < bought.coins * 0.999) fail(`after the reload ${reloaded.coins} coins, were ${bought.coins}`);
-  if (errors.length) fail(`the page reported errors:\n${errors.slice(0, 5).join('\n')}`);
   Object.assign(figures, { coins: reloaded.coins, levels: levelSum(reloaded), scene: reloaded.scene });
+
+  // A page of an older build kept the save in local storage: the new page plays on from it
+  // and moves it into IndexedDB.
+  const older = await browser.newContext({
+    viewport: { width: kPhone.width, height: kPhone.height }, deviceScaleFactor: kPhone.scale, isMobile: true, hasTouch: true,
+  });
+  await older.addInitScript(() => {
+    if (sessionStorage.getItem('seeded')) return;
+    sessionStorage.setItem('seeded', '1');
+    localStorage.setItem('island/prefs', JSON.stringify({ format: 1, values: [['player_coins', 3, '123456']] }));
+  });
+  const second = await older.newPage();
+  second.on('pageerror', (error) => errors.push(String(error)));
+  await second.goto(url);
+  await waitFor('the first frame of the older save', 60, () => second.evaluate(() => document.title.endsWith(' - running')));
+  await acceptTerms(second);
+  await waitForHud(second, 90);
+  const kept = await probe(second, 'state');
+  if (!(kept.coins >= 123456)) fail(`the save of local storage was not taken up: ${kept.coins} coins, not 123456`);
+  await waitFor('the save moved out of local storage', 20, () => second.evaluate(() => window.localStorage.getItem('island/prefs') === null));
+  figures.movedFromLocalStorage = true;
+  if (errors.length) fail(`the page reported errors:\n${errors.slice(0, 5).join('\n')}`);
   console.log(JSON.stringify(figures));
 } finally {
   await browser.close();

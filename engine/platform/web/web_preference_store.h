@@ -1,10 +1,13 @@
-// web_preference_store.h - the browser's save store: the page's local storage.
+// web_preference_store.h - the browser's save store: the page's IndexedDB (local storage
+// where a browser has none).
 //
 //   auto store = engine::OpenWebPreferenceStore("island/prefs");   // never null
 //
-// The whole table is one storage item under `storageKey`, written whole at the end of every
-// frame that changed something, so a closed tab loses at most the last frame and a reload
-// never sees half of one (one item is replaced in one step). See the .cpp for the format.
+// The whole table is one storage item under `storageKey`, written whole in one transaction at
+// the end of every frame that changed something, so a closed tab loses at most the last frame
+// and a reload never sees half of one. The page reads the items before main() runs
+// (web_storage.js, linked as --pre-js), so the store is whole before the first scene. See the
+// .cpp for the format and the move from local storage.
 //
 // - A damaged item is logged, copied aside under "<storageKey>.damaged" and a fresh table
 //   starts; nothing is deleted.
