@@ -22,9 +22,9 @@ glm::mat4 Camera::Projection(float aspect) const {
   return glm::perspectiveLH_NO(glm::radians(FieldOfViewAt(aspect)), aspect, nearPlane, farPlane);
 }
 
-float Camera::FieldOfViewAt(float aspect) const {
-  if (!(fitAspect > 0.0f) || !(aspect > 0.0f) || aspect >= fitAspect) return fieldOfView;
-  const float halfTan = std::tan(glm::radians(fieldOfView) * 0.5f) * fitAspect / aspect;
+float Camera::FieldOfViewAt(float aspect, float verticalFieldOfView) const {
+  if (!(fitAspect > 0.0f) || !(aspect > 0.0f) || aspect >= fitAspect) return verticalFieldOfView;
+  const float halfTan = std::tan(glm::radians(verticalFieldOfView) * 0.5f) * fitAspect / aspect;
   return std::min(glm::degrees(2.0f * std::atan(halfTan)), 150.0f);
 }
 

@@ -22,7 +22,9 @@ class Camera : public Component {
   float fitAspect = 0.0f;
 
   // The vertical field of view, in degrees, used at this width / height.
-  float FieldOfViewAt(float aspect) const;
+  float FieldOfViewAt(float aspect) const { return FieldOfViewAt(aspect, fieldOfView); }
+  // The same for another field of view (a zoom on its way to it).
+  float FieldOfViewAt(float aspect, float verticalFieldOfView) const;
 
   glm::mat4 View() const;
   glm::mat4 Projection(float aspect) const;

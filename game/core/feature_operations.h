@@ -101,6 +101,9 @@ class CameraFocus {
   virtual ~CameraFocus() = default;
   // Flies toward the point (zooming in with needZoom); ignored in the free-camera mode.
   virtual void SetTarget(glm::vec3 targetPosition, bool needZoom) = 0;
+  // Flies so that `point` shows in the part of the screen the HUD leaves free, from as far as
+  // `offset` is long. Without framing of its own: to point + offset.
+  virtual void FocusOn(glm::vec3 point, glm::vec3 offset, bool needZoom) { SetTarget(point + offset, needZoom); }
 };
 
 // ---- analytics -----------------------------------------------------------------------------

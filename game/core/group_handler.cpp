@@ -362,7 +362,7 @@ engine::Routine GroupHandler::LevelUpRoutine(bool useCam, bool useZoom, int32_t 
     if (const engine::SceneObject* anchor = groupLevels[static_cast<size_t>(stageIndex)].Anchor())
       if (CameraFocus* camera = FindFeature<CameraFocus>(GetWorld())) {
         const bool zoom = useZoom && _useZoom;
-        camera->SetTarget(anchor->Position() + (zoom ? _targetPositionOffset : _targetSimplePositionOffset), zoom);
+        camera->FocusOn(anchor->Position(), zoom ? _targetPositionOffset : _targetSimplePositionOffset, zoom);
       }
 
   co_await engine::Seconds(kLevelUpWait);

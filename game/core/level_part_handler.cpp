@@ -229,7 +229,7 @@ engine::Routine LevelPartHandler::LevelUpRoutine(bool useCam, bool useZoom, int3
   if (useCam)
     if (const engine::SceneObject* target = cameraTargetTransform.Get())
       if (CameraFocus* camera = FindFeature<CameraFocus>(world))
-        camera->SetTarget(target->Position() + (useZoom ? _targetPositionOffset : _targetSimplePositionOffset), useZoom);
+        camera->FocusOn(target->Position(), useZoom ? _targetPositionOffset : _targetSimplePositionOffset, useZoom);
   if (currentLevel <= 1)
     if (const std::string_view event = OpeningEvent(Object().Name()); !event.empty())
       if (AnalyticsEvents* analytics = FindFeature<AnalyticsEvents>(world)) analytics->DesignEvent(event);

@@ -1,6 +1,9 @@
 // camera_controller.cpp - the focus flights.
 #include "game/world/camera_controller.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/camera/camera.h"
 #include "engine/camera/touch_camera.h"
 #include "engine/object/scene_object.h"
@@ -8,6 +11,7 @@
 #include "engine/object/world.h"
 #include "engine/scene/fields.h"
 #include "engine/tween/tween_manager.h"
+#include "engine/ui/ui_system.h"
 #include "game/core/event_counters.h"
 #include "game/world/camera_mode_switch.h"
 
@@ -22,6 +26,7 @@ void CameraController::Load(engine::Fields& f) {
   f.Ref("touchCamera", touchCamera);
   f.Ref("modeSwitch", modeSwitch);
   isEnable = f.Bool("isEnable", isEnable);
+  viewCenter = std::clamp(f.Float("viewCenter", viewCenter), 0.0f, 1.0f);
 }
 
 void CameraController::OnStart() {
@@ -30,6 +35,8 @@ void CameraController::OnStart() {
   if (engine::SceneObject* camera = CameraObject()) {
     _startPosition = camera->Position();
     _startRotation = camera->EulerAngles();
+    _startForward = camera->Forward();
+    _startUp = camera->Up();
     _camera = engine::HandleTo(camera->GetComponent<engine::Camera>());
   }
 }
@@ -69,6 +76,27 @@ void CameraController::SetTarget(glm::vec3 targetPosition, bool needZoom) {
   KillTweens();
   EventCounters::Of(GetWorld()).Add("cameraFlights");
   _focusRoutine = StartRoutine(needZoom ? ZoomRoutine(targetPosition) : SimpleRoutine(targetPosition));
+}
+
+void CameraController::FocusOn(glm::vec3 point, glm::vec3 offset, bool needZoom) {
+  SetTarget(FramedPosition(point, glm::length(offset), needZoom), needZoom);
+}
+
+glm::vec3 CameraController::FramedPosition(glm::vec3 point, float distance, bool needZoom) const {
+  // The ray through the screen's viewCenter leaves the camera tilted up from its forward by
+  // the share of the vertical view that lies between the middle and that height.
+  const engine::Camera* view = _camera.Get();
+  const glm::vec2 screen = engine::UiSystem::Get(GetWorld()).ScreenSize();
+  const float aspect = screen.y > 0.0f ? screen.x / screen.y : 9.0f / 16.0f;
+  float fieldOfView = needZoom ? kZoomFieldOfView : (view ? view->fieldOfView : 50.0f);
+  if (view) fieldOfView = view->FieldOfViewAt(aspect, fieldOfView);
+  const float lift = (0.5f - viewCenter) * 2.0f * std::tan(glm::radians(fieldOfView) * 0.5f);
+  const glm::vec3 ray = glm::normalize(_startForward + _startUp * lift);
+  if (needZoom) return point - ray * distance;
+  // A simple flight stays at the start height: go back along the ray until it is there.
+  if (ray.y > -1e-3f) return {point.x, _startPosition.y, point.z};
+  const float along = (point.y - _startPosition.y) / ray.y;
+  return point - ray * along;
 }
 
 engine::Routine CameraController::ZoomRoutine(glm::vec3 targetPosition) {

@@ -11,8 +11,15 @@
 // A new SetTarget stops the running flight and starts its own. Requests are ignored while
 // isEnable is false or the location is in the free-camera mode.
 //
+// FocusOn frames a point instead of taking a camera position: the HUD covers the top bar and
+// the lower panels, so a point at the middle of the screen would sit behind the fast-upgrade
+// panel on a phone. The camera goes where, looking its start way, the point shows at
+// `viewCenter` of the screen's height (from the top), as far from it as the authored offset
+// is long (a simple flight keeps its start height instead).
+//
 // Authored fields: "touchCamera" (found in the scene when not authored), "isEnable"
-// (default true), "modeSwitch" (the CameraModeSwitch; found when not authored).
+// (default true), "modeSwitch" (the CameraModeSwitch; found when not authored), "viewCenter"
+// (0..1 of the screen's height from the top, default 0.5: the middle).
 #pragma once
 
 #include <glm/glm.hpp>
@@ -40,12 +47,17 @@ class CameraController : public engine::Component, public CameraFocus {
   static constexpr float kZoomedInLimit = 15.0f;  // at or under this a simple flight is skipped
 
   bool isEnable = true;
+  float viewCenter = 0.5f;  // where a focused point shows: 0 the top of the screen, 1 the bottom
   engine::Handle<engine::TouchCamera> touchCamera;
   engine::Handle<CameraModeSwitch> modeSwitch;
 
   static CameraController* Instance();
 
   void SetTarget(glm::vec3 targetPosition, bool needZoom) override;
+  // Flies so that `point` shows at viewCenter, from as far as `offset` is long.
+  void FocusOn(glm::vec3 point, glm::vec3 offset, bool needZoom) override;
+  // Where the camera goes for FocusOn (the simple flight then keeps its start height).
+  glm::vec3 FramedPosition(glm::vec3 point, float distance, bool needZoom) const;
   // Moves and turns the camera to the target's pose in 1 s (the developer panel's jumps).
   void SetCamOnTarget(const engine::SceneObject& target);
 
@@ -70,6 +82,8 @@ class CameraController : public engine::Component, public CameraFocus {
   engine::Handle<engine::Camera> _camera;
   glm::vec3 _startPosition{0.0f};
   glm::vec3 _startRotation{0.0f};  // Euler degrees
+  glm::vec3 _startForward{0.0f, 0.0f, 1.0f};  // the view at the start rotation
+  glm::vec3 _startUp{0.0f, 1.0f, 0.0f};
   engine::RoutineHandle _focusRoutine;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/camera/touch_camera.h"
 #include "engine/log/log.h"
 #include "engine/tween/tween_manager.h"
+#include "engine/ui/ui_system.h"
 #include "game/core/event_counters.h"
 #include "game/world/camera_controller.h"
 #include "game/world/camera_mode_switch.h"
@@ -170,3 +171,28 @@ TEST_F(CameraFlights, ScreenSpaceParentsTakeObjectsByIndexAndPointsProjectUnderT
 }
 
 }  // namespace
+
+// A point focused on shows at the authored height of the screen (above the HUD's lower
+// panels), at the offset's distance for a zoom and at the start height for a simple flight,
+// on a 9:16 screen and on a taller phone.
+TEST_F(CameraFlights, FocusOnFramesThePointAtTheViewCentre) {
+  view->fitAspect = 0.5625f;
+  controller->viewCenter = 0.32f;
+  const glm::vec3 point{4, 1, 6};
+  const glm::vec3 offset{0, 26, -33};
+  for (const glm::vec2 screen : {glm::vec2(720, 1280), glm::vec2(1170, 2532)}) {
+    engine::UiSystem::Get(w.world).SetScreenSize(screen);
+    for (const bool zoom : {true, false}) {
+      const glm::vec3 from = controller->FramedPosition(point, glm::length(offset), zoom);
+      camera->SetPosition(from);
+      const float fieldOfView = view->fieldOfView;
+      if (zoom) view->fieldOfView = game::CameraController::kZoomFieldOfView;
+      const glm::vec3 shown = view->WorldToScreen(point, screen);
+      view->fieldOfView = fieldOfView;
+      EXPECT_NEAR(shown.x, screen.x * 0.5f, 0.5f) << screen.y << (zoom ? " zoom" : " simple");
+      EXPECT_NEAR(shown.y, screen.y * 0.32f, 0.5f) << screen.y << (zoom ? " zoom" : " simple");
+      if (zoom) EXPECT_NEAR(glm::distance(from, point), glm::length(offset), 0.01f);
+      if (!zoom) EXPECT_NEAR(from.y, 20.0f, 0.01f) << "a simple flight keeps its start height";
+    }
+  }
+}
