@@ -147,9 +147,11 @@ void OfflineRewardHandler::SaveCurrentSesseionTime(bool immediatelySave) {
   engine::PreferenceStore& store = UtilityHelper::SaveStore(GetWorld());
   const std::string key = SessionKey();
   if (!immediatelySave && (_isCurentTimeSaved || (!_isRewardCollect && store.HasKey(key)))) return;
-  _isCurentTimeSaved = true;
   const TimeManager::TimePoint now = TimeManager::Of(GetWorld()).GetCurrentDateTime();
-  TimeManager::WriteSavedTime(store, key, now);
+  // Quitting disables the component too: the second call of the same moment adds nothing.
+  if (_isCurentTimeSaved && store.GetString(key) == TimeManager::FormatUtc(now)) return;
+  _isCurentTimeSaved = true;
+  WriteLeaveTime(now);
 
   // The reminder comes when the paid offline time is used up.
   const BoosterLevels* boosters = FindFeature<BoosterLevels>(GetWorld());
@@ -160,6 +162,19 @@ void OfflineRewardHandler::SaveCurrentSesseionTime(bool immediatelySave) {
     reminders->AddNotification(LocalizationManager::Of(GetWorld()).Localize(textKey), hours * 3600, TimeDelayType::Seconds);
   }
   engine::Log::Info("Last session is: " + TimeManager::FormatUtc(now));
+}
+
+void OfflineRewardHandler::WriteLeaveTime(TimeManager::TimePoint now) {
+  engine::PreferenceStore& store = UtilityHelper::SaveStore(GetWorld());
+  const std::string key = SessionKey();
+  // A device clock set back must not make an absence out of time already played or paid:
+  // the latest leave time stands until the clock has passed it.
+  if (const auto saved = TimeManager::ReadSavedTime(store, key); saved && *saved > now) {
+    engine::Log::Info(fmt::format("Leave time {} is later than now ({}); kept", TimeManager::FormatUtc(*saved),
+                                  TimeManager::FormatUtc(now)));
+    return;
+  }
+  TimeManager::WriteSavedTime(store, key, now);
 }
 
 // ---- coming back ---------------------------------------------------------------------------
@@ -226,7 +241,7 @@ void OfflineRewardHandler::Pay(double coins) {
   _isRewardCollect = true;
   // Paid for up to now: should the game stop before the next leave is saved, this absence
   // can't be paid a second time.
-  TimeManager::WriteSavedTime(UtilityHelper::SaveStore(world), SessionKey(), TimeManager::Of(world).GetCurrentDateTime());
+  WriteLeaveTime(TimeManager::Of(world).GetCurrentDateTime());
   EventCounters& counters = EventCounters::Of(world);
   counters.Add("offlinePayouts");
   counters.Add("offlineCoins", CoinsAsCount(coins));

@@ -21,6 +21,8 @@
 // - A saved time later than now (the device clock went back) pays nothing.
 // - Once paid, the leave time is moved to the moment of paying, so a crash before the next
 //   leave can't pay the same absence again.
+// - A leave time is never moved back: after playing on a device clock set back, the later
+//   leave time stands, so putting the clock right again pays no made-up absence.
 // - Absences beyond the cap pay the cap, however far the device clock ran ahead.
 // - While a payout waits, losing focus keeps the first leave time, so the absence goes on
 //   counting from it until the payout is taken.
@@ -31,6 +33,7 @@
 // (2), "diamondsMultilip" (5), "popupIndex" (5).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -111,6 +114,8 @@ class OfflineRewardHandler : public engine::Component {
   void Pay(double coins);
   void ShowPopup(double awaySeconds, const OfflinePayout& payout);
   void RefreshButtons();
+  // Saves `now` as the leave time unless a later one is saved.
+  void WriteLeaveTime(std::chrono::system_clock::time_point now);
 
   int32_t _currentLevelIndex = 1;
   bool _isRewardCollect = true;

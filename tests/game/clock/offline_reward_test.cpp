@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include "engine/log/log.h"
@@ -23,6 +24,7 @@
 #include "game/features/clock/time_manager.h"
 #include "game/services/ads/scripted_ad_network.h"
 #include "game/ui/panels/ui_panels_controller.h"
+#include "tests/support/temp_folder.h"
 
 using namespace std::chrono_literals;
 using game::OfflinePayout;
@@ -281,6 +283,61 @@ TEST_F(AwayAndBack, ComingBackFromAVideoIsNoAbsence) {
   EXPECT_FALSE(PopupShown());
   EXPECT_EQ(Count("offlinePayouts"), 0);
   Game()->isAdWatching = false;
+}
+
+// ---- runs in a row on one save -------------------------------------------------------------
+
+// One run of the game on the save in `dir`, its device clock reading `device`.
+struct SavedRun {
+  SavedRun(const std::filesystem::path& dir, TimeManager::TimePoint device) : device(device) {
+    game::GameAppOptions options;
+    options.saveDir = dir;
+    app = std::make_unique<game::GameApp>(options);
+    app->World().GetClock().SetWallClock([this] { return this->device; });
+    started = app->Start();
+    Run(8.0);  // the start-up scene, location 1 and its return check
+  }
+  void Run(double seconds) {
+    for (double t = 0.0; t < seconds; t += kFrame) app->Frame(kFrame);
+  }
+  game::OfflineRewardHandler* Handler() { return app->World().FindFirst<game::OfflineRewardHandler>(); }
+
+  TimeManager::TimePoint device;
+  std::unique_ptr<game::GameApp> app;
+  bool started = false;
+};
+
+TEST(AwayBetweenRuns, PlayingOnAClockSetBackMakesNoAbsenceOnceItIsPutRight) {
+  engine::Log::SetStandardErrorEnabled(false);
+  test::TempFolder folder("offline-runs");
+  ASSERT_FALSE(folder.Path().empty());
+  const TimeManager::TimePoint start = TimeManager::TimePoint(std::chrono::seconds(1798164000));
+  double rate = 0.0;
+  {
+    SavedRun first(folder.Path(), start);
+    ASSERT_TRUE(first.started);
+    for (int frame = 0; frame < 120; ++frame) {
+      game::GameController::Instance()->UpdateCoins(50.0, true);
+      first.app->Frame(kFrame);
+    }
+    first.Run(1.5);
+    rate = game::GameController::Instance()->GetProductionCoinsPerSecond(true);
+    ASSERT_GT(rate, 0.0);
+  }  // quits: the leave time is saved
+  {
+    SavedRun back(folder.Path(), start - 24h);  // the device clock a day behind
+    ASSERT_TRUE(back.started);
+    EXPECT_TRUE(back.Handler()->IsRewardCollect()) << "a leave time in the future pays nothing";
+    EXPECT_EQ(game::EventCounters::Of(back.app->World()).Get("offlinePayouts"), 0);
+    back.Run(600.0);  // ten minutes of play on the wrong clock
+  }
+  // Put right, half an hour after the first run ended: half an hour away, not a day.
+  SavedRun right(folder.Path(), start + 30min);
+  ASSERT_TRUE(right.started);
+  ASSERT_FALSE(right.Handler()->IsRewardCollect());
+  const OfflinePayout halfHour = OfflinePayout::Compute(30 * 60.0 - 60.0, 0, 0, rate);
+  EXPECT_LE(right.Handler()->offlineRewardCount, halfHour.coins + 1e-6);
+  EXPECT_LT(right.Handler()->offlineRewardCount, OfflinePayout::Compute(3600.0, 0, 0, rate).coins);
 }
 
 }  // namespace
