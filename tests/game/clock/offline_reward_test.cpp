@@ -9,6 +9,8 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/log/log.h"
 #include "engine/object/scene_object.h"
@@ -19,6 +21,7 @@
 #include "engine/scene/scene_manager.h"
 #include "game/app/game_app.h"
 #include "game/core/event_counters.h"
+#include "game/core/feature_operations.h"
 #include "game/core/game_controller.h"
 #include "game/core/player_data.h"
 #include "game/features/clock/time_manager.h"
@@ -283,6 +286,32 @@ TEST_F(AwayAndBack, ComingBackFromAVideoIsNoAbsence) {
   EXPECT_FALSE(PopupShown());
   EXPECT_EQ(Count("offlinePayouts"), 0);
   Game()->isAdWatching = false;
+}
+
+// Stands in for the device's reminders.
+class RecordedReminders : public engine::Component, public game::NotificationScheduler {
+ public:
+  struct Reminder {
+    std::string message;
+    int32_t seconds;
+  };
+  std::vector<Reminder> scheduled;
+  void AddNotification(std::string_view message, int32_t delay, game::TimeDelayType timeType) override {
+    scheduled.push_back({std::string(message), delay * static_cast<int32_t>(timeType)});
+  }
+};
+
+TEST_F(AwayAndBack, LeavingSchedulesOneReminderForWhenThePaidTimeIsUsedUp) {
+  auto* reminders = app->World().CreateObject("reminders")->AddComponent<RecordedReminders>();
+  app->World().NotifyFocus(false);
+  app->World().NotifyFocus(false);  // a repeated focus loss saves nothing new
+  ASSERT_EQ(reminders->scheduled.size(), 1u);
+  EXPECT_EQ(reminders->scheduled[0].seconds, 3600) << "one paid hour at booster level 0";
+  const std::string& text = reminders->scheduled[0].message;
+  EXPECT_TRUE(text == "Your storage is full. Come and collect your coins!" ||
+              text == "Your island earned all it could while you were away." ||
+              text == "Your island has stopped earning. Come back and collect your coins!")
+      << text;
 }
 
 // ---- runs in a row on one save -------------------------------------------------------------
