@@ -3,12 +3,14 @@
 #include "game/features/register_features_components.h"
 
 #include "engine/scene/component_registry.h"
+#include "game/features/clock/register_clock_components.h"
 #include "game/features/locations/register_locations_components.h"
 
 namespace game {
 
 void RegisterFeaturesComponents(engine::ComponentRegistry& registry) {
   RegisterLocationsComponents(registry);
+  RegisterClockComponents(registry);
 }
 
 }  // namespace game
