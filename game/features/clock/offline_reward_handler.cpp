@@ -151,6 +151,7 @@ void OfflineRewardHandler::SaveCurrentSesseionTime(bool immediatelySave) {
   // Quitting disables the component too: the second call of the same moment adds nothing.
   if (_isCurentTimeSaved && store.GetString(key) == TimeManager::FormatUtc(now)) return;
   _isCurentTimeSaved = true;
+  _leaveRealTime = GetWorld().GetClock().RealTime();
   WriteLeaveTime(now);
 
   // The reminder comes when the paid offline time is used up.
@@ -195,7 +196,13 @@ void OfflineRewardHandler::CheckOffline() {
     }
     last = now;
   }
-  const double away = std::chrono::duration<double>(now - *last).count();
+  double away = std::chrono::duration<double>(now - *last).count();
+  if (_leaveRealTime >= 0.0) {
+    // Frames ran since the leave in this run (a window in the background): they paid their
+    // income already.
+    away -= world.GetClock().RealTime() - _leaveRealTime;
+    _leaveRealTime = -1.0;
+  }
   GameController* controller = Controller();
   if (!(away > 0.0) || !controller || controller->isAdWatching) {
     _isRewardCollect = true;

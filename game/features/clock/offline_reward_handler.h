@@ -120,6 +120,10 @@ class OfflineRewardHandler : public engine::Component {
   int32_t _currentLevelIndex = 1;
   bool _isRewardCollect = true;
   bool _isCurentTimeSaved = false;
+  // The world clock's real seconds when the leave time was taken in this run (< 0: it was
+  // not). A window that loses focus keeps running and paying its income, so the seconds it
+  // ran meanwhile are no absence; a phone or a hidden browser tab stops its frames instead.
+  double _leaveRealTime = -1.0;
   bool _isVideoShowing = false;  // a video for the payout is on screen: no second one
 };
 

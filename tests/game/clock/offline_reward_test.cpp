@@ -197,6 +197,32 @@ TEST_F(AwayAndBack, AClockMovedBackPaysNothingAndTheNextRealAbsencePaysOnce) {
   EXPECT_EQ(Count("offlinePayouts"), 1);
 }
 
+TEST_F(AwayAndBack, AWindowLeftRunningInTheBackgroundEarnedItsIncomeAlready) {
+  // The window loses focus but keeps drawing frames for three hours (the device clock goes
+  // with them), paying the live income all along: coming back is no absence.
+  app->World().NotifyFocus(false);
+  for (int minute = 0; minute < 180; ++minute) {
+    device += 60s;
+    app->Frame(60.0);
+  }
+  app->World().NotifyFocus(true);
+  Run(1.5);
+  EXPECT_FALSE(PopupShown());
+  EXPECT_EQ(Count("offlinePayouts"), 0);
+
+  // Half an hour of frames, then the machine sleeps for two hours: only the sleep counts.
+  app->World().NotifyFocus(false);
+  for (int minute = 0; minute < 30; ++minute) {
+    device += 60s;
+    app->Frame(60.0);
+  }
+  device += 2h;
+  app->World().NotifyFocus(true);
+  Run(1.5);
+  ASSERT_TRUE(PopupShown());
+  EXPECT_EQ(LabelText("_offlineTimeText").substr(0, 6), "01:59:");
+}
+
 TEST_F(AwayAndBack, AnUnreadableLeaveTimePaysNothingAndStartsAgain) {
   app->Prefs().SetString("lastSession1", "25.12.2026 03:00:00");  // a culture's local text
   engine::LogCapture capture;
