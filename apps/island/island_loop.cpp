@@ -1,5 +1,6 @@
 #include "apps/island/island_loop.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -108,8 +109,12 @@ bool IslandLoop::Frame(double realSeconds) {
     app_->GetDevice().SetScreenSize(window_->DrawableSize());
     engine::UiSystem::Get(world).SetScreenSize(glm::vec2(window_->DrawableSize()));
   }
+  const auto started = std::chrono::steady_clock::now();
   app_->Frame(realSeconds);
+  const auto stepped = std::chrono::steady_clock::now();
   renderer_->RenderFrame(world, window_->DrawableSize());
+  NotePageFrame(std::chrono::duration<double, std::milli>(stepped - started).count(),
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepped).count());
   ++frame_;
   if (options_.frames > 0 && frame_ >= options_.frames) {
     if (!options_.screenshot.empty() && !renderer_->SaveScreenshot(options_.screenshot)) exitCode_ = 1;

@@ -24,6 +24,8 @@
 namespace {
 
 game::GameApp* probed = nullptr;
+double logicMs = 0.0;  // running averages of the frame's two halves
+double drawMs = 0.0;
 
 const engine::Label* FirstLabel(const engine::SceneObject& object) {
   if (const auto* label = object.GetComponent<engine::Label>()) return label;
@@ -72,6 +74,8 @@ std::string ProbeState() {
     world.FindAll(lines, /*includeInactive=*/true);
     for (const game::GroupController* line : lines) levels[line->_prefsKey] = line->currentLevel;
     answer["levels"] = std::move(levels);
+    answer["logicMs"] = logicMs;
+    answer["drawMs"] = drawMs;
   }
   return answer.dump();
 }
@@ -89,6 +93,17 @@ void InstallPageProbes(game::GameApp* app) {
   engine::SetPageProbe("state", [](std::string_view) { return ProbeState(); });
 #else
   (void)app;
+#endif
+}
+
+void NotePageFrame(double logicMilliseconds, double drawMilliseconds) {
+#if defined(__EMSCRIPTEN__)
+  const auto average = [](double& into, double value) { into = into == 0.0 ? value : into * 0.95 + value * 0.05; };
+  average(logicMs, logicMilliseconds);
+  average(drawMs, drawMilliseconds);
+#else
+  (void)logicMilliseconds;
+  (void)drawMilliseconds;
 #endif
 }
 

@@ -250,6 +250,8 @@ try {
   await page.waitForTimeout(1500);  // the level-up settles; the frame's end commits the save
   const bought = await probe(page, 'state');
   figures.frameMs = await page.evaluate(() => window.islandFrameMs);
+  figures.logicMs = bought.logicMs;  // the game's own split of a frame
+  figures.drawMs = bought.drawMs;
   await writeFile(path.join(outDir, 'hud.png'), await page.screenshot());
 
   // A reload finds the same levels and at least the same coins, without the terms again.
