@@ -106,6 +106,11 @@ int main(int argc, char** argv) {
   appOptions.startScene = options.scene;
   appOptions.offline = options.offline;
   game::GameApp app(appOptions);
+  // Every timer of the run reads this clock: it starts at the real time (plus --away) and
+  // moves with the simulated seconds, not with the machine's.
+  const engine::Clock& frameClock = app.World().GetClock();
+  app.World().GetClock().SetWallClock(sim::MakeRunWallClock(std::chrono::system_clock::now(), options.away,
+                                                            [&frameClock] { return frameClock.RealTime(); }));
   const auto wallStart = Clock::now();
   if (!app.Start()) {
     std::fprintf(stderr, "island-sim: the game could not start (see the log above)\n");

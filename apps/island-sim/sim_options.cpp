@@ -26,7 +26,7 @@ const char* SimUsage() {
   return "usage: island-sim [--seconds N] [--fps F] [--save-dir DIR] [--seed N] [--report FILE|-]\n"
          "                  [--bot] [--screenshot FILE] [--script FILE] [--scene NAME] [--ui-dump FILE]\n"
          "                  [--size WxH] [--offline] [--icon-sheet FILE] [--hour H] [--spawn SCENE]\n"
-         "                  [--quality low|default|high]\n"
+         "                  [--quality low|default|high] [--away SECONDS]\n"
          "  --seconds N        simulated seconds to run (default 10)\n"
          "  --fps F            simulated frames per second (default 60)\n"
          "  --save-dir DIR     folder of the save store (default: the user's data folder)\n"
@@ -44,7 +44,9 @@ const char* SimUsage() {
          "  --icon-sheet FILE  write every icon of the game in one PNG at the end\n"
          "  --hour H           a location starts and stays at this hour, 0..24 (sky, day or night)\n"
          "  --spawn SCENE      run the environment spawners of a scene file, write it, exit\n"
-         "  --quality Q        render quality of the screenshot: low, default or high\n";
+         "  --quality Q        render quality of the screenshot: low, default or high\n"
+         "  --away SECONDS     the run's clock is the real time plus SECONDS (negative: behind), as\n"
+         "                     if the player had been away that long (offline earnings, timers)\n";
 }
 
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error) {
@@ -85,6 +87,8 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
       arguments.Value(options.quality);
       if (options.quality != "low" && options.quality != "default" && options.quality != "high")
         arguments.Fail("--quality wants low, default or high, not '" + options.quality + "'");
+    } else if (flag == "--away") {
+      arguments.Number(-1e10, 1e10, options.away);
     } else if (flag == "--offline") {
       options.offline = true;
     } else if (flag == "--bot") {
@@ -98,6 +102,15 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
     return std::nullopt;
   }
   return options;
+}
+
+std::function<std::chrono::system_clock::time_point()> MakeRunWallClock(
+    std::chrono::system_clock::time_point realStart, double away, std::function<double()> simulatedSeconds) {
+  using Duration = std::chrono::system_clock::duration;
+  const auto start = realStart + std::chrono::duration_cast<Duration>(std::chrono::duration<double>(away));
+  return [start, simulatedSeconds = std::move(simulatedSeconds)] {
+    return start + std::chrono::duration_cast<Duration>(std::chrono::duration<double>(simulatedSeconds()));
+  };
 }
 
 }  // namespace sim

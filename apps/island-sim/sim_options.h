@@ -1,7 +1,9 @@
 // sim_options.h - the command line of island-sim.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,10 +28,18 @@ struct SimOptions {
   double hour = -1.0;        // the location starts at this hour of the day (negative: as authored)
   std::string spawn;         // a scene file whose environment spawners are run and written back
   std::string quality = "default";  // render quality of the screenshot: low, default, high
+  double away = 0.0;         // seconds the player was away before this run (negative: the
+                             // device clock is that far behind)
 };
 
 // Parses argv. On a bad flag returns nothing and puts the reason in `error`.
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error);
 const char* SimUsage();
+
+// The run's UTC wall clock: the real time the run began, plus `away`, plus the real seconds
+// the run has simulated so far (`simulatedSeconds`, the world clock's real time), so an hour
+// of simulated play is an hour on every timer. Each run starts again from the real time.
+std::function<std::chrono::system_clock::time_point()> MakeRunWallClock(
+    std::chrono::system_clock::time_point realStart, double away, std::function<double()> simulatedSeconds);
 
 }  // namespace sim

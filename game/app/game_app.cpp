@@ -25,6 +25,7 @@
 #include "game/app/register_all.h"
 #include "game/core/number_format.h"
 #include "game/core/save_format.h"
+#include "game/features/clock/time_manager.h"
 #include "game/services/ads/ad_network.h"
 #include "game/services/ads/ads.h"
 #include "game/services/ads/terms_service_dialog.h"
@@ -83,6 +84,8 @@ bool GameApp::Start() {
   if (!httpClient) httpClient = engine::MakePlatformHttpClient();
   engine::HttpClient* http = world.SetService(std::move(httpClient));
   world.AddFrameHook(engine::FrameStage::EarlyFrame, [http] { http->Poll(); });
+  // The clock asks the network once, as early as it can, so the first timers already use it.
+  TimeManager::Of(world).RequestNetworkTime(*http, TimeManager::ReadTimeUrlSetting((contentDir_ / "settings").string()));
 
   world.SetService(std::make_unique<engine::PointerInput>());
   world.SetService(std::make_unique<engine::RenderSettings>());

@@ -295,11 +295,16 @@ void GameController::UpdateCoinsPerSeccond(double count) {
 void GameController::OnFrame() {
   const double time = GetWorld().GetClock().Time();
 
-  // 1. Income, at most once a frame.
-  if (time > _t && _playerCoinsPerSeccond > 0.0) {
-    _t = time + 1.0;
-    UpdateCoins(doubleMoney ? _playerCoinsPerSeccond * 2.0 : _playerCoinsPerSeccond, true);
-    if (GameUIOperations* ui = UI()) ui->UpdateCoinsPerSeccoundMuliliper("X2", doubleMoney);
+  // 1. Income: a second is paid as it begins, and every one begun since the last frame is
+  // paid, so a long frame (a hitch, a slow device) loses none; a part of a second left over
+  // waits for the next frame. _t is the moment the next second begins.
+  if (time > _t) {
+    const double seconds = std::ceil(time - _t);
+    _t += seconds;
+    if (_playerCoinsPerSeccond > 0.0) {
+      UpdateCoins(seconds * (doubleMoney ? _playerCoinsPerSeccond * 2.0 : _playerCoinsPerSeccond), true);
+      if (GameUIOperations* ui = UI()) ui->UpdateCoinsPerSeccoundMuliliper("X2", doubleMoney);
+    }
   }
   SampleIncome(time);
 

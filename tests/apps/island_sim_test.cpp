@@ -119,6 +119,31 @@ TEST_F(SimTest, ReportsAndContinuesFromTheSaveFolder) {
   EXPECT_GE(again["coins"].get<double>(), report["coins"].get<double>());
 }
 
+// --away moves the run's clock as if the player had been away; each run counts from the real
+// time, so a run that went back a day pays nothing, however the runs before it went.
+TEST_F(SimTest, AwayPaysOfflineEarningsWithinTheCapAndAClockSetBackPaysNone) {
+  const std::string save = (dir_ / "save").string();
+  ASSERT_EQ(Sim({"--seconds", "60", "--bot", "--save-dir", save}).exitCode, 0);
+
+  SimRun back = Sim({"--away", "7200", "--seconds", "40", "--bot", "--save-dir", save, "--report", "-"});
+  ASSERT_EQ(back.exitCode, 0) << back.err;
+  const auto report = nlohmann::json::parse(back.out, nullptr, false);
+  ASSERT_TRUE(report.is_object()) << back.out;
+  EXPECT_EQ(report["events"].value("offlinePayouts", 0), 1) << report["events"].dump();
+  const double paid = report["events"].value("offlineCoins", 0.0);
+  EXPECT_GT(paid, 0.0);
+  // One hour at 10 % of the best rate, 10 s a minute, doubled at most by the bot's video.
+  EXPECT_LE(paid, 2.0 * 600.0 * 0.1 * report["bestIncomeRate"].get<double>() + 1.0);
+
+  SimRun behind = Sim({"--away", "-86400", "--seconds", "20", "--bot", "--save-dir", save, "--report", "-"});
+  ASSERT_EQ(behind.exitCode, 0);
+  const auto none = nlohmann::json::parse(behind.out, nullptr, false);
+  ASSERT_TRUE(none.is_object());
+  EXPECT_EQ(none["events"].value("offlinePayouts", 0), 0) << none["events"].dump();
+
+  EXPECT_EQ(Sim({"--away", "soon"}).exitCode, 2);
+}
+
 TEST_F(SimTest, ScriptPressesControlsByName) {
   const std::string script = (dir_ / "press.txt").string();
   std::ofstream(script) << "# two presses and a broken line\n0.5 Hud/Panel/Button\nnot a press\n1 Hud/Panel/Button\n";

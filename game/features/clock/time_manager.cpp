@@ -6,7 +6,14 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 #include "engine/log/log.h"
+#include "engine/net/http_client.h"
 #include "engine/object/world.h"
 #include "engine/prefs/preference_store.h"
 
@@ -97,6 +104,61 @@ void TimeManager::SetNetworkTime(TimePoint utc) {
 void TimeManager::Reanchor() {
   _anchorUtc = _world.GetClock().UtcNow() + _networkOffset;
   _anchorRealTime = RealTime();
+}
+
+void TimeManager::RequestNetworkTime(engine::HttpClient& http, std::string_view url, double timeoutSeconds) {
+  if (_isTimeRequested || url.empty()) return;
+  _isTimeRequested = true;
+  if (!AllowedTimeUrl(url)) {
+    engine::Log::Error(fmt::format("The time endpoint \"{}\" is neither https nor this machine; the device clock is used", url));
+    return;
+  }
+  engine::Log::Info("getting real datetime...");
+  const std::weak_ptr<bool> alive = _alive;
+  http.Get(url, timeoutSeconds, [this, alive](const engine::HttpResponse& response) {
+    if (alive.expired()) return;
+    if (!response.ok || !response.error.empty()) {
+      engine::Log::Error("Error: " + (response.error.empty() ? fmt::format("HTTP {}", response.statusCode) : response.error));
+      return;
+    }
+    const nlohmann::json body = nlohmann::json::parse(response.body, nullptr, false);
+    std::optional<TimePoint> utc;
+    if (body.is_object() && body.contains("utc_datetime") && body["utc_datetime"].is_string())
+      utc = ParseDateTime(body["utc_datetime"].get<std::string>());
+    if (!utc) {
+      engine::Log::Error("Error: the answer has no readable \"utc_datetime\"");
+      return;
+    }
+    SetNetworkTime(*utc);
+    engine::Log::Info("Success: " + FormatUtc(*utc));
+  });
+}
+
+bool TimeManager::AllowedTimeUrl(std::string_view url) {
+  if (url.starts_with("https://") && url.size() > 8) return true;
+  constexpr std::string_view kLocal = "http://127.0.0.1";
+  if (!url.starts_with(kLocal)) return false;
+  // "http://127.0.0.1.example.com" is someone else's host.
+  return url.size() == kLocal.size() || url[kLocal.size()] == ':' || url[kLocal.size()] == '/';
+}
+
+std::string TimeManager::ReadTimeUrlSetting(const std::string& settingsDir) {
+  std::filesystem::path dir = settingsDir;
+  if (dir.empty()) {
+    const char* content = std::getenv("ISLAND_CONTENT_DIR");
+    dir = std::filesystem::path(content && *content ? content : ISLAND_CONTENT_DIR) / "settings";
+  }
+  std::ifstream in(dir / "clock.json");
+  if (!in) {
+    engine::Log::Error("settings/clock.json: can't be read; the device clock is used");
+    return {};
+  }
+  const nlohmann::json record = nlohmann::json::parse(in, nullptr, false);
+  if (!record.is_object() || !record.contains("API_URL") || !record["API_URL"].is_string()) {
+    engine::Log::Error("settings/clock.json: \"API_URL\" should be a text; the device clock is used");
+    return {};
+  }
+  return record["API_URL"].get<std::string>();
 }
 
 std::string TimeManager::FormatUtc(TimePoint time) {

@@ -17,14 +17,21 @@
 // Saved date-times are UTC in one invariant form, "2026-12-25T02:10:00Z" (FormatUtc); the
 // text never depends on the device's language or region. A saved time that can't be read is
 // logged and reads as absent, so its timer starts again instead of paying on a guess.
+//
+// The network time: RequestNetworkTime asks the endpoint of content/settings/clock.json once
+// per run (an empty address asks nothing: the device's UTC clock answers). Any failure (no
+// answer, an error status, a body without a readable "utc_datetime") is one "Error: " line
+// and the device clock stays; there is no retry.
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace engine {
+class HttpClient;
 class PreferenceStore;
 class World;
 }  // namespace engine
@@ -51,6 +58,19 @@ class TimeManager {
   // device clock is read through the offset measured when the answer came.
   void Reanchor();
 
+  // ---- network time ----
+  static constexpr double kRequestTimeoutSeconds = 5.0;
+  // Sends the one GET of this run to `url` (a later call does nothing). Refused with a line
+  // when the address is not one AllowedTimeUrl accepts; nothing at all when it is empty.
+  void RequestNetworkTime(engine::HttpClient& http, std::string_view url,
+                          double timeoutSeconds = kRequestTimeoutSeconds);
+  // https:// anywhere, or plain http:// to this machine (127.0.0.1, for tests): the answer
+  // moves every timer of the game, so it must not come from whoever sits on the network.
+  static bool AllowedTimeUrl(std::string_view url);
+  // The endpoint named by settings/clock.json's "API_URL" in `settingsDir` (empty: the
+  // content folder's); "" when the file or the field is missing (logged) or empty.
+  static std::string ReadTimeUrlSetting(const std::string& settingsDir = {});
+
   // ---- text forms ----
   // "YYYY-MM-DDTHH:MM:SSZ" (whole seconds, UTC).
   static std::string FormatUtc(TimePoint time);
@@ -75,6 +95,9 @@ class TimeManager {
   TimePoint _lastAnswer;         // the latest time given out: answers never go below it
   std::chrono::system_clock::duration _networkOffset{};  // network time minus device time
   bool _isTimeLodaed = false;
+  bool _isTimeRequested = false;  // the one request of this run has been made
+  // Alive while this clock is: a late answer after the clock is gone is dropped.
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 }  // namespace game
