@@ -82,10 +82,14 @@ void DailyRewardsController::OnStart() {
 
 void DailyRewardsController::OnFocus(bool focused) {
   _now = TimeManager::Of(GetWorld()).GetCurrentDateTime();
-  if (focused)
+  if (focused) {
+    _reminderScheduled = false;
     LoadSaved();
-  else
+  } else if (!_reminderScheduled) {
+    // One reminder a leave: a repeated focus loss must not stack them up.
+    _reminderScheduled = true;
     ScheduleReminder();
+  }
 }
 
 void DailyRewardsController::LoadSaved() {

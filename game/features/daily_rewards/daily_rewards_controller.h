@@ -105,6 +105,7 @@ class DailyRewardsController final : public engine::Component {
   bool _isRewadReady = false;            // the 24-hour mark since the last claim was handled
   bool _isSecondTimeRewadReady = false;  // the popup was opened for the current day
   bool _adShowing = false;               // our video is on screen: the buttons wait for it
+  bool _reminderScheduled = false;       // this leave's reminder is scheduled
   int32_t _currentReward = -1;
   TimePoint _lastSession{};
   TimePoint _now{};  // the clock's time for this frame's check

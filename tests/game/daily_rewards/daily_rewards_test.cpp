@@ -56,6 +56,7 @@ const char* kScene = R"([
   {"id": "spins", "name": "spins", "components": [{"type": "FakeSpinWallet"}]},
   {"id": "travel", "name": "travel", "components": [{"type": "FakeTimeTravel"}]},
   {"id": "ads", "name": "ads", "components": [{"type": "FakeAds"}]},
+  {"id": "reminders", "name": "reminders", "components": [{"type": "FakeReminders"}]},
   {"id": "calendar", "name": "calendar", "components": [{"type": "DailyRewardsController", "_indicator": "badge",
     "_buttons": ["take", "video"], "_nextReward": "next", "_collectButton": "take", "_videoButton": "video",
     "_videoMultiplier": 2, "_dailyRewardsItemHandlers": ["d0", "d1", "d2", "d3", "d4", "d5", "d6"]}]}])";
@@ -276,6 +277,24 @@ TEST(DailyRewardsClock, AnUnreadableLastClaimStartsTheWaitAgainWithALogLine) {
   d.Play(24h + 1s);
   EXPECT_TRUE(d.Daily().RewardDue());
   EXPECT_EQ(d.Daily().CurrentReward(), 3) << "the calendar keeps its place";
+}
+
+// ---- leaving the game --------------------------------------------------------------------------
+
+TEST(DailyRewardsReminder, LeavingSchedulesOneReminderForTheNextDay) {
+  DailyWorld d(kStart, TakenUpTo(0, kStart - 20h));
+  ASSERT_TRUE(d.loaded);
+  auto& reminders = d.w.Get<test::FakeReminders>("reminders")->scheduled;
+  d.w.world.NotifyFocus(false);
+  d.w.world.NotifyFocus(false);
+  ASSERT_EQ(reminders.size(), 1u);
+  EXPECT_NEAR(static_cast<double>(reminders[0].seconds), 4.0 * 3600.0, 1.0);
+  EXPECT_EQ(reminders[0].message.rfind("Notification.Daily", 0), std::string::npos) << "a text, not its key";
+
+  d.w.world.NotifyFocus(true);
+  d.Play(5h);  // the day is due: nothing to remind of
+  d.w.world.NotifyFocus(false);
+  EXPECT_EQ(reminders.size(), 1u);
 }
 
 }  // namespace

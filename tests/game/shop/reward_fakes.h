@@ -1,5 +1,5 @@
 // reward_fakes.h - stand-ins for the features a reward reaches: the wheel's spins, time
-// travel and the ad network, as components a test scene places when it wants them.
+// travel, the ad network and the device's reminders, as components a test scene places when it wants them.
 //
 //   world.FindService<engine::ComponentRegistry>() ... RegisterRewardFakes(registry);
 //   {"id": "ads", "components": [{"type": "FakeAds"}]}
@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/object/component.h"
@@ -57,10 +59,23 @@ class FakeAds : public engine::Component, public game::AdsOperations {
   std::function<void()> completed_, closed_;
 };
 
+class FakeReminders : public engine::Component, public game::NotificationScheduler {
+ public:
+  struct Reminder {
+    std::string message;
+    int64_t seconds;
+  };
+  std::vector<Reminder> scheduled;
+  void AddNotification(std::string_view message, int32_t delay, game::TimeDelayType timeType) override {
+    scheduled.push_back({std::string(message), int64_t{delay} * static_cast<int64_t>(timeType)});
+  }
+};
+
 inline void RegisterRewardFakes(engine::ComponentRegistry& registry) {
   registry.Register<FakeSpinWallet>("FakeSpinWallet");
   registry.Register<FakeTimeTravel>("FakeTimeTravel");
   registry.Register<FakeAds>("FakeAds");
+  registry.Register<FakeReminders>("FakeReminders");
 }
 
 }  // namespace test
