@@ -3,6 +3,7 @@
 #include "apps/island-sim/bot_habit.h"
 
 #include "apps/island-sim/habit_offline.h"
+#include "apps/island-sim/habit_shop.h"
 
 #include "engine/object/scene_object.h"
 #include "engine/ui/button.h"
@@ -28,6 +29,7 @@ bool BotContext::Press(const std::string& path) const {
 std::vector<std::unique_ptr<BotHabit>> MakeBotHabits() {
   std::vector<std::unique_ptr<BotHabit>> habits;
   habits.push_back(MakeOfflineHabit());
+  habits.push_back(MakeShopHabit());
   return habits;
 }
 

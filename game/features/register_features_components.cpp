@@ -4,13 +4,17 @@
 
 #include "engine/scene/component_registry.h"
 #include "game/features/clock/register_clock_components.h"
+#include "game/features/daily_rewards/register_daily_rewards_components.h"
 #include "game/features/locations/register_locations_components.h"
+#include "game/features/shop/register_shop_components.h"
 
 namespace game {
 
 void RegisterFeaturesComponents(engine::ComponentRegistry& registry) {
   RegisterLocationsComponents(registry);
   RegisterClockComponents(registry);
+  RegisterShopComponents(registry);
+  RegisterDailyRewardsComponents(registry);
 }
 
 }  // namespace game

@@ -331,13 +331,17 @@ TEST_F(AwayAndBack, LeavingSchedulesOneReminderForWhenThePaidTimeIsUsedUp) {
   auto* reminders = app->World().CreateObject("reminders")->AddComponent<RecordedReminders>();
   app->World().NotifyFocus(false);
   app->World().NotifyFocus(false);  // a repeated focus loss saves nothing new
-  ASSERT_EQ(reminders->scheduled.size(), 1u);
-  EXPECT_EQ(reminders->scheduled[0].seconds, 3600) << "one paid hour at booster level 0";
-  const std::string& text = reminders->scheduled[0].message;
-  EXPECT_TRUE(text == "Your storage is full. Come and collect your coins!" ||
-              text == "Your island earned all it could while you were away." ||
-              text == "Your island has stopped earning. Come back and collect your coins!")
-      << text;
+  // Other features (the daily calendar) schedule reminders of their own on leaving.
+  const auto offline = [](const std::string& text) {
+    return text == "Your storage is full. Come and collect your coins!" ||
+           text == "Your island earned all it could while you were away." ||
+           text == "Your island has stopped earning. Come back and collect your coins!";
+  };
+  std::vector<RecordedReminders::Reminder> offlineReminders;
+  for (const auto& reminder : reminders->scheduled)
+    if (offline(reminder.message)) offlineReminders.push_back(reminder);
+  ASSERT_EQ(offlineReminders.size(), 1u);
+  EXPECT_EQ(offlineReminders[0].seconds, 3600) << "one paid hour at booster level 0";
 }
 
 // ---- runs in a row on one save -------------------------------------------------------------
