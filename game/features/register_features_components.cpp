@@ -4,11 +4,15 @@
 
 #include "engine/scene/component_registry.h"
 #include "game/features/locations/register_locations_components.h"
+#include "game/features/random_tasks/register_random_tasks_components.h"
+#include "game/features/tasks/register_tasks_components.h"
 
 namespace game {
 
 void RegisterFeaturesComponents(engine::ComponentRegistry& registry) {
   RegisterLocationsComponents(registry);
+  RegisterTasksComponents(registry);
+  RegisterRandomTasksComponents(registry);
 }
 
 }  // namespace game
