@@ -368,9 +368,9 @@ void RewardedTasksManager::AdEvents(int32_t lifetimeCount) {
 engine::Routine RewardedTasksManager::AdProgress(bool useReward) {
   AdEvents(WatchedAds::Of(GetWorld()).Add());
   if (!useReward) co_return;
-  // A reward still waiting on the popup is paid before the next video counts.
-  UIPanelsController* panels = UIPanelsController::Instance();
-  if (!_isAdRewardCollect && panels && panels->IsPopupShown(_adTaskPopupIndex)) {
+  // A reward still waiting is paid before the next video counts, also when something else
+  // hid its popup: the next fifth would otherwise take its place.
+  if (!_isAdRewardCollect) {
     TakeAdReward();
     co_await engine::Seconds(kHideTime);
   }

@@ -224,21 +224,31 @@ TEST_F(TasksTest, TheFifthVideoRewardsRunFromTenToFiftyThenFiveAndAgain) {
   EXPECT_EQ(paid, (std::vector<int32_t>{10, 15, 20, 25, 30, 35, 40, 45, 50, 5, 10}));
 }
 
-TEST_F(TasksTest, AVideoThatComesWhileARewardWaitsPaysItFirstAndOnlyOnce) {
-  for (int i = 0; i < 5; ++i) {
+TEST(AdTaskReward, AVideoThatComesWhileARewardWaitsPaysItFirstAndOnlyOnce) {
+  const struct {
+    const char* what;
+    bool popupHidden;  // another feature hid every popup meanwhile
+  } cases[] = {{"the popup still up", false}, {"the popup hidden by someone else", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TasksGame game;
+    ASSERT_TRUE(game.ReachLocation());
+    for (int i = 0; i < 5; ++i) {
+      Tasks().UpdateAdTask(true);
+      game.Run(0.05);
+    }
+    if (c.popupHidden) Panels().ClosePopups();
+    const int32_t before = game.Diamonds();
     Tasks().UpdateAdTask(true);
-    game.Run(0.05);
+    game.Run(0.6);
+    EXPECT_EQ(game.Diamonds(), before + 10);
+    EXPECT_EQ(Tasks().WatchedAdsCount(), 6);
+    // The sixth video's progress popup pays nothing more, however long it is up.
+    Tasks().UpdateAdTask(true);
+    game.Run(0.6);
+    EXPECT_EQ(game.Diamonds(), before + 10);
+    EXPECT_EQ(game.Count("adRewardsEvery5"), 1);
   }
-  const int32_t before = game.Diamonds();
-  Tasks().UpdateAdTask(true);
-  game.Run(0.6);
-  EXPECT_EQ(game.Diamonds(), before + 10);
-  EXPECT_EQ(Tasks().WatchedAdsCount(), 6);
-  // The sixth video's progress popup pays nothing more, however long it is up.
-  Tasks().UpdateAdTask(true);
-  game.Run(0.6);
-  EXPECT_EQ(game.Diamonds(), before + 10);
-  EXPECT_EQ(game.Count("adRewardsEvery5"), 1);
 }
 
 TEST_F(TasksTest, AVideoWithoutRewardCountsOnlyForTheLifetime) {
