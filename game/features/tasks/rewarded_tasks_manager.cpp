@@ -351,6 +351,10 @@ void RewardedTasksManager::OnAdSuccesedSimple(bool useEvent) {
     UpdateAdTask(true);
     if (AnalyticsEvents* analytics = FindFeature<AnalyticsEvents>(GetWorld())) analytics->DesignEvent("ad_shop1");
   }
+  // The shop's button always pays the free-diamonds record, whatever task popup was opened
+  // (and left) before, and again every time the shop offers it.
+  _currentTaskID = kRewardTaskID;
+  _isRewardCollect = false;
   CollectReward();
   if (UIPanelsController* panels = UIPanelsController::Instance()) panels->CloseAllWindows();
 }

@@ -181,6 +181,14 @@ TEST_F(TasksTest, TheFreeDiamondsRecordPaysAfterItsVideoAndAClosedVideoPaysNothi
   EXPECT_EQ(game.Diamonds(), before + 5);
   EXPECT_EQ(game::WatchedAds::Of(game.World()).All(), 1);
   EXPECT_EQ(game.Count("tasksClaimed"), 0) << "the shop's record is not an upgrade task";
+
+  // The next offer pays again, and a task popup opened and left meanwhile is not what it pays.
+  FinishFirstTask();
+  Tasks().OpenReward(0);
+  Tasks().SimpleRewardByAd();
+  game.Run(0.2);
+  EXPECT_EQ(game.Diamonds(), before + 10);
+  EXPECT_EQ(game.Prefs().GetInt("taskid_0", 0), 0) << "task 0 is still the player's to claim";
 }
 
 // ---- the ad-watching task --------------------------------------------------------------------
