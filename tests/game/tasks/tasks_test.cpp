@@ -10,6 +10,7 @@
 #include "engine/log/log.h"
 #include "engine/object/scene_object.h"
 #include "engine/ui/ui_system.h"
+#include "game/core/feature_operations.h"
 #include "game/core/watched_ads.h"
 #include "game/features/clock/time_manager.h"
 #include "game/features/tasks/rewarded_tasks_manager.h"
@@ -167,6 +168,7 @@ TEST_F(TasksTest, ANoAdTicketPaysTheDoubleAtOnceWithoutCountingAVideo) {
 }
 
 TEST_F(TasksTest, TheFreeDiamondsRecordPaysAfterItsVideoAndAClosedVideoPaysNothing) {
+  ASSERT_EQ(game::FindFeature<game::RewardedTasks>(game.World()), &Tasks()) << "other features reach it by the seam";
   Tasks().SetCurrentTask(RewardedTasksManager::kRewardTaskID);
   game.network->nextShow = Outcome::ClosedEarly;
   int32_t before = game.Diamonds();
