@@ -265,6 +265,11 @@ void RandomTasksHandler::UpdateUI() {
     needed = counting->neededLevel;
     value = _currentRandomTaskCounter;
   }
+  // A line levelled up while the window is open: its texts follow, once per change.
+  if (value != _shownValue) {
+    _shownValue = value;
+    UpdateDescriptionInfo();
+  }
   for (auto& handle : _progressSliders)
     if (engine::Slider* bar = handle.Get()) {
       bar->SetRange(0.0f, static_cast<float>(std::max(1, needed)));

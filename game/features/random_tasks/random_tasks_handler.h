@@ -122,6 +122,7 @@ class RandomTasksHandler : public engine::Component {
   int32_t _currentRandomTaskCounter = 0;
   int _badge = -1;     // as last set (-1: not yet)
   int _canClaim = -1;  // the claim button as last set
+  int32_t _shownValue = -1;  // the progress the panel's texts show
   bool _started = false;
   std::vector<std::pair<engine::Signal<>*, engine::SubscriptionId>> _subscriptions;
   engine::Random _random{0x7A5C};

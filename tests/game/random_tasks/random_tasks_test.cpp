@@ -205,18 +205,24 @@ TEST(RandomTaskKeys, PoolKeysKeepLocationsApart) {
 TEST(RandomTasksWindow, TheBadgeLeadsToTheChallengeWhoseButtonClaimsOnlyWhenDone) {
   test::TasksGame game;
   ASSERT_TRUE(game.ReachLocation());
-  EXPECT_FALSE(game.Shown("TasksButton/RandomBadge"));
-  game.SetLevel("gatherers", 3);  // the first challenge: Gatherers to level 3
+  game.SetLevel("gatherers", 2);  // the first challenge: Gatherers to level 3
   game.Run(2.5);
-  EXPECT_TRUE(game.Shown("TasksButton/RandomBadge"));
+  EXPECT_FALSE(game.Shown("TasksButton/RandomBadge"));
   ASSERT_TRUE(game.Ui().Click("TasksButton"));
   game.Run(0.3);
-  EXPECT_TRUE(game.Shown("RandomTab/Badge"));
+  EXPECT_FALSE(game.Shown("RandomTab/Badge"));
   ASSERT_TRUE(game.Ui().Click("RandomTab"));
   game.Run(0.3);
   ASSERT_TRUE(game.Shown("RandomTasksWindow"));
   EXPECT_EQ(game.Ui().TextOf("TaskPanel/Description"), "Upgrade Gatherers to level 3");
+  EXPECT_EQ(game.Ui().TextOf("TaskPanel/Level"), "2/3");
+
+  // The line levels up while the window is open: the panel, the badges and the button follow.
+  game.SetLevel("gatherers", 3);
+  game.Run(1.2);
   EXPECT_EQ(game.Ui().TextOf("TaskPanel/Level"), "3/3");
+  EXPECT_TRUE(game.Shown("TasksButton/RandomBadge"));
+  EXPECT_TRUE(game.Ui().FindControl<engine::Button>("ClaimButton")->IsInteractable());
   EXPECT_EQ(game.Ui().TextOf("TaskPanel/Reward"), "+3");
 
   const int32_t before = game.Diamonds();
