@@ -4,6 +4,7 @@
 
 #include "apps/island-sim/habit_offline.h"
 #include "apps/island-sim/habit_shop.h"
+#include "apps/island-sim/habit_tasks.h"
 
 #include "engine/object/scene_object.h"
 #include "engine/ui/button.h"
@@ -30,6 +31,7 @@ std::vector<std::unique_ptr<BotHabit>> MakeBotHabits() {
   std::vector<std::unique_ptr<BotHabit>> habits;
   habits.push_back(MakeOfflineHabit());
   habits.push_back(MakeShopHabit());
+  habits.push_back(MakeTasksHabit());
   return habits;
 }
 

@@ -7,6 +7,8 @@
 #include "game/features/daily_rewards/register_daily_rewards_components.h"
 #include "game/features/locations/register_locations_components.h"
 #include "game/features/shop/register_shop_components.h"
+#include "game/features/random_tasks/register_random_tasks_components.h"
+#include "game/features/tasks/register_tasks_components.h"
 
 namespace game {
 
@@ -15,6 +17,8 @@ void RegisterFeaturesComponents(engine::ComponentRegistry& registry) {
   RegisterClockComponents(registry);
   RegisterShopComponents(registry);
   RegisterDailyRewardsComponents(registry);
+  RegisterTasksComponents(registry);
+  RegisterRandomTasksComponents(registry);
 }
 
 }  // namespace game

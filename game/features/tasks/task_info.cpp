@@ -1,0 +1,40 @@
+// task_info.cpp - the upgrade goal record.
+#include "game/features/tasks/task_info.h"
+
+#include "engine/scene/fields.h"
+#include "game/core/group_controller.h"
+#include "game/features/tasks/task_item.h"
+
+namespace game {
+
+int32_t TaskInfo::CurrentLevel() const {
+  const GroupController* line = groupController.Get();
+  return line ? line->currentLevel : 0;
+}
+
+std::string TaskInfo::LineName() const {
+  const GroupController* line = groupController.Get();
+  return line && line->groupSettings ? line->groupSettings->_name : std::string();
+}
+
+std::string TaskInfo::IconName() const {
+  if (!icon.empty()) return icon;
+  const GroupController* line = groupController.Get();
+  return line && line->groupSettings ? line->groupSettings->_icon : std::string();
+}
+
+void TaskInfo::Load(engine::Fields& record) {
+  record.Ref("groupController", groupController);
+  id = record.Int("id", id);
+  neededLevel = record.Int("neededLevel", neededLevel);
+  rewardDiamond = record.Int("rewardDiamond", rewardDiamond);
+  icon = record.String("icon", icon);
+}
+
+void TaskInfo::LoadList(engine::Fields& fields, const char* name, std::vector<TaskInfo>& out) {
+  std::vector<engine::Fields> records = fields.Records(name);
+  out.assign(records.size(), TaskInfo{});
+  for (size_t i = 0; i < records.size(); ++i) out[i].Load(records[i]);
+}
+
+}  // namespace game
