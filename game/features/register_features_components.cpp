@@ -4,11 +4,13 @@
 
 #include "engine/scene/component_registry.h"
 #include "game/features/locations/register_locations_components.h"
+#include "game/features/spinner/register_spinner_components.h"
 
 namespace game {
 
 void RegisterFeaturesComponents(engine::ComponentRegistry& registry) {
   RegisterLocationsComponents(registry);
+  RegisterSpinnerComponents(registry);
 }
 
 }  // namespace game
