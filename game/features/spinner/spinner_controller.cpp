@@ -32,8 +32,10 @@ namespace game {
 namespace {
 
 constexpr float kTick = 1.0f / WheelMotion::kTicksPerSecond;
-constexpr float kLabelRadius = 0.34f;  // of the wheel's width: where a wedge's icon and amount sit
-constexpr float kIconRadius = 0.24f;
+// Where a wedge's icon and amount sit, in the wheel's width from its centre. The amount runs
+// along the radius, so a narrow wedge still holds "60 min".
+constexpr float kIconRadius = 0.39f;
+constexpr float kAmountRadius = 0.225f;
 
 void SetShown(engine::SceneObject* object, bool shown) {
   if (object && object->ActiveSelf() != shown) object->SetActive(shown);
@@ -321,23 +323,23 @@ void SpinnerController::LayoutSectors() {
       wedge->SetClockwise(true);
       wedge->SetFillAmount(arc.sweep / 360.0f);
     }
-    // Icon and amount along the wedge's middle line, upright when read from the rim.
+    // Icon and amount on the wedge's middle line: the icon upright as seen from the rim, the
+    // amount read from the hub outwards.
     const float middle = glm::radians(arc.sweep * 0.5f);
-    const glm::quat turn = glm::angleAxis(middle, glm::vec3(0.0f, 0.0f, 1.0f));
     float width = 0.0f;
     if (const engine::UiTransform* rect = engine::UiTransform::Find(object)) width = rect->SizeDelta().x;
-    auto place = [&](engine::SceneObject* child, float radius) {
+    auto place = [&](engine::SceneObject* child, float radius, float turn) {
       if (!child) return;
       const float r = radius * width;
       child->SetLocalPosition({r * std::sin(middle), -r * std::cos(middle), 0.0f});
-      child->SetLocalRotation(turn);
+      child->SetLocalRotation(glm::angleAxis(turn, glm::vec3(0.0f, 0.0f, 1.0f)));
     };
     engine::SceneObject* icon = object.Find("Icon");
-    place(icon, kLabelRadius);
+    place(icon, kIconRadius, middle);
     if (icon)
       if (auto* image = icon->GetComponent<engine::Image>()) image->SetSprite(sector->icon);
     engine::SceneObject* amount = object.Find("Amount");
-    place(amount, kIconRadius);
+    place(amount, kAmountRadius, middle - glm::radians(90.0f));
     if (amount)
       if (auto* label = amount->GetComponent<engine::Label>()) label->SetText(sector->AmountText());
   }
