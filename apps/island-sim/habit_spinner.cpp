@@ -10,8 +10,11 @@ namespace sim {
 
 namespace {
 
-constexpr double kLookEvery = 90.0;   // game seconds between looks at the badge
-constexpr double kAgainAfter = 20.0;  // after a reward, the next look
+// A video spin keeps the bot off its island for some 25 s, so it spins now and then: the
+// first look a couple of minutes into a location, then one every few minutes.
+constexpr double kFirstLook = 150.0;  // game seconds into a location
+constexpr double kLookEvery = 300.0;  // between looks at the badge
+constexpr double kAgainAfter = 300.0; // after a reward, the next look
 constexpr double kOpenTimeout = 4.0;  // the spin button stays greyed this long: close
 constexpr double kSpinTimeout = 60.0; // a video and a spin end well within this
 
@@ -29,7 +32,7 @@ class SpinnerHabit final : public BotHabit {
 
   void OnNewLocation(BotContext& bot) override {
     state_ = State::Idle;
-    next_ = bot.time + kLookEvery * 0.5;
+    next_ = bot.time + kFirstLook;
   }
 
   bool Play(BotContext& bot) override {

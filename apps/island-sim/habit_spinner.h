@@ -4,9 +4,9 @@
 // takes the reward with the reward window's button, and after that the wheel window closes
 // by itself. With no spin to press (no video ready) it closes the window again.
 //
-// It looks at the badge once every kLookEvery game seconds and, after a spin, comes back a
-// little sooner while spins remain, so the wheel's five spins go in a few minutes, never in a
-// burst that keeps the bot from its island.
+// It looks at the badge a couple of minutes into a location and then every few minutes, so
+// the wheel's spins go over the first half hour, never in a burst that keeps the bot from its
+// island (a video spin covers the screen for some 25 s).
 #pragma once
 
 #include <memory>
