@@ -85,7 +85,6 @@ void SpinnerController::OnCreate() {
 }
 
 void SpinnerController::OnStart() {
-  if (const GameController* game = GameController::Instance()) _location = game->currentLevelIndex;
   _motion._multiplier = 0.0f;
   _motion._round1 = true;
   _motion.isStoped = true;
@@ -102,31 +101,37 @@ TimeManager::TimePoint SpinnerController::Now() { return TimeManager::Of(GetWorl
 // ---- counters and saving -------------------------------------------------------------------
 
 void SpinnerController::LoadCounters() {
+  if (_loaded) return;
+  _loaded = true;
+  if (const GameController* game = GameController::Instance()) _location = game->currentLevelIndex;
+  _spinsKey = Key(SpinsCountKey);
+  _freeSpinsKey = Key(FreeSpinsCountKey);
+  _refillKey = Key(RefillStartKey);
   const engine::PreferenceStore& store = UtilityHelper::SaveStore(GetWorld());
-  _spinsCount = store.GetInt(Key(SpinsCountKey), kRefillSpins);
-  _freeSpinsCount = store.GetInt(Key(FreeSpinsCountKey), 0);
+  _spinsCount = store.GetInt(_spinsKey, kRefillSpins);
+  _freeSpinsCount = store.GetInt(_freeSpinsKey, 0);
   if (_spinsCount < 0 || _freeSpinsCount < 0) {
     engine::Log::Error(fmt::format("Spinner: saved spins {} and free spins {} can't be below zero; read as 0",
                                    _spinsCount, _freeSpinsCount));
     _spinsCount = std::max(_spinsCount, 0);
     _freeSpinsCount = std::max(_freeSpinsCount, 0);
   }
-  _savedSpins = store.HasKey(Key(SpinsCountKey)) ? store.GetInt(Key(SpinsCountKey)) : -1;
-  _savedFree = store.HasKey(Key(FreeSpinsCountKey)) ? store.GetInt(Key(FreeSpinsCountKey)) : -1;
-  const std::string refillKey = Key(RefillStartKey);
-  _refillKeyHoldsTime = !store.GetString(refillKey).empty();
+  _savedSpins = store.HasKey(_spinsKey) ? store.GetInt(_spinsKey) : -1;
+  _savedFree = store.HasKey(_freeSpinsKey) ? store.GetInt(_freeSpinsKey) : -1;
+  _refillKeyHoldsTime = !store.GetString(_refillKey).empty();
   // An unreadable text reads as absent (logged there): the wait starts again from now.
-  _ls = TimeManager::ReadSavedTime(store, refillKey);
+  _ls = TimeManager::ReadSavedTime(store, _refillKey);
 }
 
 void SpinnerController::SaveCounters() {
+  if (!_loaded) return;
   engine::PreferenceStore& store = UtilityHelper::SaveStore(GetWorld());
   if (_spinsCount != _savedSpins) {
-    store.SetInt(Key(SpinsCountKey), _spinsCount);
+    store.SetInt(_spinsKey, _spinsCount);
     _savedSpins = _spinsCount;
   }
   if (_freeSpinsCount != _savedFree) {
-    store.SetInt(Key(FreeSpinsCountKey), _freeSpinsCount);
+    store.SetInt(_freeSpinsKey, _freeSpinsCount);
     _savedFree = _freeSpinsCount;
   }
 }
@@ -136,6 +141,7 @@ void SpinnerController::SetNewSpins(int32_t count) {
     engine::Log::Error(fmt::format("Spinner: {} free spins can't be added", count));
     return;
   }
+  LoadCounters();  // a reward may come before the wheel's own start
   const int64_t total = static_cast<int64_t>(_freeSpinsCount) + count;
   _freeSpinsCount = static_cast<int32_t>(std::min<int64_t>(total, std::numeric_limits<int32_t>::max()));
   RefreshCounter();
@@ -349,7 +355,7 @@ void SpinnerController::LayoutSectors() {
 
 void SpinnerController::UpdateRefill() {
   engine::PreferenceStore& store = UtilityHelper::SaveStore(GetWorld());
-  const std::string key = Key(RefillStartKey);
+  const std::string& key = _refillKey;
   if (_spinsCount > 0) {
     if (_refillKeyHoldsTime) {
       store.SetString(key, "");
@@ -417,8 +423,9 @@ void SpinnerController::RefreshCounter() {
 }
 
 void SpinnerController::RefreshSpinButton() {
+  // Kept right also while the window is closed, so it opens without a stale frame.
   engine::Button* button = _spinButton.Get();
-  if (!button || !button->Object().ActiveInHierarchy()) return;
+  if (!button) return;
   const bool can = CanSpinNow();
   if (button->Interactable() != can) button->SetInteractable(can);
 }
@@ -433,6 +440,20 @@ void SpinnerController::OnFrame() {
 
 void SpinnerController::OnFocus(bool focused) {
   if (!focused && _spinsCount <= 0) ScheduleReminder();
+}
+
+void SpinnerController::OnQuit() { KeepUnfinishedSpin(); }
+
+void SpinnerController::OnDestroy() { KeepUnfinishedSpin(); }
+
+void SpinnerController::KeepUnfinishedSpin() {
+  if (!_motion._start && !_end && !_rewardPending) return;
+  _motion = WheelMotion{_motion._speed, _motion._maxMultiplier};
+  _end = false;
+  _rewardPending = false;
+  if (_freeSpinsCount < std::numeric_limits<int32_t>::max()) ++_freeSpinsCount;
+  SaveCounters();
+  engine::Log::Info("Spinner: the spin ended before its reward; it is kept as a free spin");
 }
 
 void SpinnerController::ScheduleReminder() {

@@ -16,7 +16,9 @@
 // spinner_wheel.h); when it rests, the sector under the pointer is taken from the wheel's
 // angle, so exactly one sector always wins. Half a second later window 12 shows the sector's
 // icon and "+count"; 1.5 s after that (or at once with its button) the windows close and the
-// sector pays. Counters: "spins" when a spin starts, "spinRewards" when a sector pays.
+// sector pays. Counters: "spins" when a spin starts, "spinRewards" when a sector pays. A spin
+// cut short by quitting or leaving the location before its sector paid is given back as a
+// free spin.
 //
 // Saved keys (L = the decimal location index, always appended), each written only when its
 // value changes:
@@ -125,8 +127,13 @@ class SpinnerController final : public engine::Component, public SpinWallet {
   void OnStart() override;
   void OnFrame() override;
   void OnFocus(bool focused) override;
+  void OnQuit() override;
+  void OnDestroy() override;
 
  private:
+  // A spin paid for whose reward was not paid yet (the game quits, the location unloads)
+  // comes back as a free spin, saved.
+  void KeepUnfinishedSpin();
   void LoadCounters();
   void SaveCounters();
   void StartSpin();
@@ -167,7 +174,9 @@ class SpinnerController final : public engine::Component, public SpinWallet {
   bool _adPending = false;      // the spin video is on screen
   engine::RoutineHandle _endRoutine;
 
+  bool _loaded = false;                 // the counters have been read from the store
   int32_t _location = 1;                // L of the saved keys
+  std::string _spinsKey, _freeSpinsKey, _refillKey;  // made once: an idle frame formats nothing
   int32_t _savedSpins = -1, _savedFree = -1;  // what the store holds (-1: not known yet)
   bool _refillKeyHoldsTime = false;     // the refill key holds a non-empty text
   int64_t _shownRemaining = -1;         // the countdown's last shown second

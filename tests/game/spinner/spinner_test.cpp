@@ -319,6 +319,39 @@ TEST_F(SpinnerTest, AnAdSpinIsSpentOnlyWhenItsVideoIsWatchedToTheEnd) {
   EXPECT_EQ(spinner->_spinsCount, 3);
 }
 
+TEST_F(SpinnerTest, ASpinCutShortByQuittingComesBackAsAFreeSpin) {
+  struct Case {
+    const char* name;
+    double secondsIntoTheSpin;
+    bool givenBack;
+  };
+  const Case cases[] = {
+      {"the wheel turns", 1.0, true},
+      {"the wheel rests, the reward window is up", 0.0, true},  // run to the rest below
+      {"the sector has paid", 9.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    spinner->SetNewSpins(1);
+    spinner->GetFreeSpin();
+    if (c.secondsIntoTheSpin > 0.0) {
+      world->Run(c.secondsIntoTheSpin);
+    } else {
+      for (int frame = 0; frame < 600 && spinner->IsSpinning(); ++frame) world->world.Step(1.0 / 60.0);
+      world->Run(1.0);
+      ASSERT_TRUE(spinner->RewardPending());
+    }
+    const int32_t free = spinner->_freeSpinsCount;
+    const int64_t paid = Counter("spinRewards");
+    world->world.NotifyQuit();
+    EXPECT_EQ(spinner->_freeSpinsCount, free + (c.givenBack ? 1 : 0));
+    EXPECT_EQ(Store().GetInt("free_spins_count2", -1), spinner->_freeSpinsCount);
+    EXPECT_EQ(Counter("spinRewards"), paid) << "quitting pays nothing";
+    EXPECT_FALSE(spinner->RewardPending());
+  }
+}
+
 // Uses up the five ad spins through videos watched to the end.
 void UseAllAdSpins(SpinnerController& spinner, FakeAds& ads, const std::function<void()>& runSpin) {
   for (int i = 0; i < 5; ++i) {
