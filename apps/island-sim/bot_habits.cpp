@@ -1,6 +1,7 @@
 // bot_habits.cpp - the list of the bot's feature habits, and the context's helpers. A feature
 // adds its habit with one line below (popups that block the screen first).
 #include "apps/island-sim/bot_habit.h"
+#include "apps/island-sim/habit_spinner.h"
 
 #include "apps/island-sim/habit_offline.h"
 #include "apps/island-sim/habit_shop.h"
@@ -32,6 +33,7 @@ std::vector<std::unique_ptr<BotHabit>> MakeBotHabits() {
   habits.push_back(MakeOfflineHabit());
   habits.push_back(MakeShopHabit());
   habits.push_back(MakeTasksHabit());
+  habits.push_back(MakeSpinnerHabit());
   return habits;
 }
 

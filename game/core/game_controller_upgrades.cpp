@@ -203,7 +203,8 @@ void GameController::UpdateTerra(LevelPartHandler* levelPart, bool useCam, bool 
   EventCounters::Of(GetWorld()).Add("purchases");
   canUpdate = false;
   levelPart->UpdateLevel(useCam, zoom, 1, false);
-  NoteOpenedUpgrades();
+  // The part's level counts in the progress (and the year) now, not at the next line bought.
+  UpdateGameProgress();
   ++_purchaseCount;
   _currentLevelPart.Reset();
   if (!levelPart->CanGetNextLevel()) ++currentTerraLevel;

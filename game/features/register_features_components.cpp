@@ -9,6 +9,7 @@
 #include "game/features/shop/register_shop_components.h"
 #include "game/features/random_tasks/register_random_tasks_components.h"
 #include "game/features/tasks/register_tasks_components.h"
+#include "game/features/spinner/register_spinner_components.h"
 
 namespace game {
 
@@ -19,6 +20,7 @@ void RegisterFeaturesComponents(engine::ComponentRegistry& registry) {
   RegisterDailyRewardsComponents(registry);
   RegisterTasksComponents(registry);
   RegisterRandomTasksComponents(registry);
+  RegisterSpinnerComponents(registry);
 }
 
 }  // namespace game

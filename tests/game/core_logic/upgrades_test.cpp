@@ -241,6 +241,22 @@ TEST(Progress, SumsClampedLevelsOverSummedMaxima) {
   EXPECT_FLOAT_EQ(w.Game()->progressInfo, 13.0f / 20.0f);
 }
 
+TEST(Progress, ALevelPartBoughtCountsAtOnce) {
+  test::EconomyWorld w;
+  ASSERT_TRUE(w.Load(json::array({test::Controller({{"LevelParts", {"a"}}, {"enviromentHandlers", {"env"}}}),
+                                  test::Part("a", 5), test::Line("env", LevelItemType::Enviroment, {5})})
+                         .dump(),
+                     1e6));
+  w.Run(1.0);
+  auto* part = w.Get<game::LevelPartHandler>("a");
+  auto* line = w.Get<game::GroupController>("env");
+  const int32_t partLevel = part->currentLevel;
+  w.Game()->UpdateTerra(part, false, false);
+  ASSERT_EQ(part->currentLevel, partLevel + 1);
+  // No line level follows: the progress (and the year) must not wait for one.
+  EXPECT_FLOAT_EQ(w.Game()->progressInfo, static_cast<float>(part->currentLevel + line->currentLevel) / 10.0f);
+}
+
 TEST(Progress, IsZeroNotNaNWhenNothingHasAMaximum) {
   test::EconomyWorld w;
   ASSERT_TRUE(w.Load(json::array({test::Controller({{"LevelParts", {"a"}}, {"enviromentHandlers", {"env"}}}),
