@@ -45,9 +45,10 @@ TEST(BotThroughTheInterface, TapsHoldsSwitchesTabsAndBuysRowsOnlyByPressing) {
   EXPECT_TRUE(bot->ThroughInterface());
   const game::EventCounters& events = game::EventCounters::Of(app.World());
   // 5 taps a second, each a press of the tap button, but none while a house ad covers the
-  // screen (a few seconds every 150 s).
+  // screen (a few seconds every 150 s) or a feature's window or popup is open over it (the
+  // daily reward, the shop, the tasks, the wheel).
   EXPECT_LE(events.Get("taps"), static_cast<int64_t>(5.0 * kSeconds) + 1);
-  EXPECT_GT(events.Get("taps"), static_cast<int64_t>(0.85 * 5.0 * kSeconds));
+  EXPECT_GT(events.Get("taps"), static_cast<int64_t>(0.7 * 5.0 * kSeconds));
   EXPECT_GT(events.Get("botFastHolds"), 0);
   EXPECT_GT(events.Get("fastUpgrades"), 0) << "the held fast button bought nothing";
   EXPECT_GT(events.Get("rowPresses"), 0);

@@ -321,10 +321,16 @@ TEST(AdTaskWindow, AStoredStartKeepsTheDayOnlyWithin24HoursAndAnUnreadableOneSta
     const std::string saved = game.Prefs().GetString("lastSession_adsTaskTimer", "");
     EXPECT_TRUE(std::regex_match(saved, invariant)) << saved;
     if (!c.kept) {
-      EXPECT_EQ(saved, game::TimeManager::FormatUtc(game.wallClock));
+      // A new window starts now: the clock has run the few seconds of the start-up since
+      // the wall clock was set.
+      const auto start = game::TimeManager::ParseUtc(saved);
+      ASSERT_TRUE(start) << saved;
+      EXPECT_LE(std::chrono::abs(*start - game.wallClock), std::chrono::seconds(10)) << saved;
       EXPECT_EQ(game.Prefs().GetInt("watchedAdsCount", -1), 0);
     }
-    EXPECT_EQ(log.Contains("First Data Initialization"), c.fresh);
+    // (The daily rewards log the same line for their own first start, so only its presence
+    // says anything here.)
+    if (c.fresh) EXPECT_TRUE(log.Contains("First Data Initialization"));
     if (c.text && *c.text) {
       EXPECT_TRUE(log.Contains("lastSession_adsTaskTimer")) << "the unreadable text is logged";
     }
