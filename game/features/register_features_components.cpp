@@ -3,12 +3,16 @@
 #include "game/features/register_features_components.h"
 
 #include "engine/scene/component_registry.h"
+#include "game/features/boosters/register_boosters_components.h"
 #include "game/features/locations/register_locations_components.h"
+#include "game/features/time_travel/register_time_travel_components.h"
 
 namespace game {
 
 void RegisterFeaturesComponents(engine::ComponentRegistry& registry) {
   RegisterLocationsComponents(registry);
+  RegisterBoostersComponents(registry);
+  RegisterTimeTravelComponents(registry);
 }
 
 }  // namespace game
