@@ -1,11 +1,12 @@
 // habit_boosters.cpp - a keen player's boosters, double money and time travel.
 //
-// Now and then the bot opens the boost tab and buys a booster whose price it earns back
-// soon: the tap booster while taps are a fair share of what it earns, the offline ones once
-// the island makes enough that a night away is worth a few minutes of income. It takes the
-// add-minutes video whenever it is offered, and every few minutes opens the time travel
-// menu: the video row when one can be watched, else the longest diamond row it can pay,
-// then takes the result. Between looks it leaves the screen to the rest of the bot.
+// Now and then the bot opens the boost tab, buys a booster whose price it earns back soon
+// (the tap booster while taps are a fair share of what it earns, the offline ones once the
+// island makes enough that a night away is worth a few minutes of income) and goes back to
+// the first tab. It takes the add-minutes video whenever it is offered, and every few
+// minutes opens the time travel menu: the video row when one can be watched, else the
+// longest diamond row it can pay, then takes the result. Between looks it leaves the screen
+// to the rest of the bot.
 #include "apps/island-sim/habit_boosters.h"
 
 #include <cstdlib>
@@ -43,6 +44,11 @@ class BoostersHabit final : public BotHabit {
 
   bool Play(BotContext& bot) override {
     if (TimeTravelShown(bot)) return true;
+    if (leaveBoostTab_) {
+      // Back to the first tab, where the rest of the bot shops.
+      leaveBoostTab_ = false;
+      if (bot.ui.FindUiObject("Row5_0") && bot.Press("_upgradesNavigationButtons/0")) return true;
+    }
     if (bot.time >= nextAddMinutes_) {
       nextAddMinutes_ = bot.time + kAddMinutesLook;
       if (bot.Press("DoubleMoneyButton")) return true;
@@ -106,6 +112,7 @@ class BoostersHabit final : public BotHabit {
       return false;
     }
     nextBoosters_ = bot.time + kBoosterLook;
+    leaveBoostTab_ = true;
     const double coins = bot.game.playerCoins();
     const double income = bot.game.playerCoinsPerSeccond();
     // Taps: five a second at the booster's level; offline: a night's share of the income.
@@ -132,6 +139,7 @@ class BoostersHabit final : public BotHabit {
   double nextBoosters_ = 0.0;
   double nextAddMinutes_ = 0.0;
   double nextTimeTravel_ = 0.0;
+  bool leaveBoostTab_ = false;  // the boost tab was looked at: switch back on the next look
 };
 
 }  // namespace
