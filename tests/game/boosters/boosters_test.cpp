@@ -2,12 +2,15 @@
 // saved levels that content no longer allows, and the double-money boost (video, extension,
 // the one clock, a game closed or a device clock moved back, keys written only on change, the
 // keys of another location).
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/log/log.h"
+#include "engine/ui/label.h"
 #include "engine/scene/scene_loader.h"
 #include "game/core/event_counters.h"
 #include "game/core/upgrade_item_handler.h"
@@ -15,6 +18,7 @@
 #include "game/features/clock/time_manager.h"
 #include "tests/game/boosters/feature_world.h"
 #include "tests/game/core_data/recording_store.h"
+#include "tests/support/allocation_counter.h"
 
 using namespace std::chrono_literals;
 using game::GameBoostHandler;
@@ -283,6 +287,44 @@ TEST_F(BoostersTest, BoostKeysAreWrittenOnlyWhenTheyChange) {
   store->writes.clear();
   w.Run(2.0);  // running: the countdown moves, the keys stay
   EXPECT_EQ(boostWrites(), 0);
+}
+
+TEST_F(BoostersTest, ARunningBoostAndTheShownRowsAllocateNothingAFrame) {
+  test::FeatureWorld w;
+  std::string location = Location();
+  location.replace(location.rfind("]"), 1, R"(,
+    {"id": "countdown", "components": [{"type": "UiTransform"}, {"type": "Label"}]},
+    {"id": "boosterTexts", "components": [{"type": "GameBoostHandler", "productionOnTap": [1],
+      "_timerCountText": "countdown"}]}])");
+  ASSERT_TRUE(w.Load(location, 1e6));
+  w.Run(1.0);
+  // The controller saves its income once a second (and allocates then); every other frame
+  // allocates nothing, and a running boost must not change that.
+  const auto allocations = [&w](int frames) {
+    std::vector<long long> counts;
+    for (int frame = 0; frame < frames; ++frame) {
+      const long long start = support::AllocationCount();
+      w.world.Step(1.0 / 60.0);
+      counts.push_back(support::AllocationCount() - start);
+    }
+    return counts;
+  };
+  const std::vector<long long> idle = allocations(180);
+  const long long tick = *std::max_element(idle.begin(), idle.end());
+
+  Boosts(w).DoubleMoney();
+  w.Get<GameBoostHandler>("boosterTexts")->DoubleMoney();
+  w.Run(2.0);  // warm-up: the countdown's text has taken its room
+  const std::string shown = w.Get<engine::Label>("countdown")->Text();
+  const std::vector<long long> running = allocations(180);  // three new seconds on the countdown
+  int last = -100;
+  for (int frame = 0; frame < static_cast<int>(running.size()); ++frame) {
+    if (running[frame] == 0) continue;
+    EXPECT_EQ(running[frame], tick) << "frame " << frame;
+    EXPECT_GE(frame - last, 55) << "a second allocating frame within the controller's second, at " << frame;
+    last = frame;
+  }
+  EXPECT_NE(w.Get<engine::Label>("countdown")->Text(), shown);
 }
 
 TEST_F(BoostersTest, KeysOfLocationTwoEndInTwo) {
