@@ -62,6 +62,11 @@ void GameBoostHandler::Load(engine::Fields& f) {
 // ---- lifecycle -----------------------------------------------------------------------------
 
 void GameBoostHandler::OnCreate() {
+  // The levels are there before any start: the controller and the offline earnings read them
+  // in theirs.
+  if (const GameController* game = GameController::Instance()) _locationIndex = game->currentLevelIndex;
+  TakeKeys();
+  LoadState();
   LocalizeTexts();
   LocalizationManager::Of(GetWorld()).LocalizationChanged.Subscribe(Lifetime(), [this] {
     LocalizeTexts();
@@ -82,9 +87,6 @@ void GameBoostHandler::OnCreate() {
 }
 
 void GameBoostHandler::OnStart() {
-  if (const GameController* game = GameController::Instance()) _locationIndex = game->currentLevelIndex;
-  TakeKeys();
-  LoadState();
   for (int32_t id = 0; id < 3; ++id) UpdateBooseterUI(id);
   TellHudTapReward();
 }

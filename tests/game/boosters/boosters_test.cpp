@@ -226,12 +226,13 @@ TEST_F(BoostersTest, ASavedBoostIsReadOnTheOneClockAndNeverRunsLongerThanItsLeng
     std::chrono::seconds away;  // the device clock at start, from 02:00:00
     bool runningAfterFirstFrame;
     float remaining;            // when still running
+    bool logged;
   } cases[] = {
-      {"closed for 10 minutes during a 5-minute boost", {"2026-12-25T02:00:00Z", 1, 300.0f}, 600s, false, 0.0f},
-      {"closed for 10 minutes during a stretched boost", {"2026-12-25T02:00:00Z", 1, 1200.0f}, 600s, true, 600.0f},
-      {"the device clock was moved back a day", {"2026-12-25T02:00:00Z", 1, 300.0f}, -86400s, true, 300.0f},
-      {"a start written in another form", {"25.12.2026 02:00:00", 1, 300.0f}, 60s, false, 0.0f},
-      {"a boost length that can't be right", {"2026-12-25T02:00:00Z", 1, 1e9f}, 60s, true, 1140.0f},
+      {"closed for 10 minutes during a 5-minute boost", {"2026-12-25T02:00:00Z", 1, 300.0f}, 600s, false, 0.0f, false},
+      {"closed for 10 minutes during a stretched boost", {"2026-12-25T02:00:00Z", 1, 1200.0f}, 600s, true, 600.0f, false},
+      {"the device clock was moved back a day", {"2026-12-25T02:00:00Z", 1, 300.0f}, -86400s, true, 300.0f, false},
+      {"a start written in another form", {"25.12.2026 02:00:00", 1, 300.0f}, 60s, false, 0.0f, true},
+      {"a boost length that can't be right", {"2026-12-25T02:00:00Z", 1, 1e9f}, 60s, true, 1140.0f, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -240,8 +241,11 @@ TEST_F(BoostersTest, ASavedBoostIsReadOnTheOneClockAndNeverRunsLongerThanItsLeng
     w.Store().SetInt("lastSession_doublemoney_bool", c.saved.running);
     w.Store().SetFloat("lastSession_doublemoney_timecount", c.saved.timeCount);
     w.wall += c.away;
+    engine::LogCapture capture;
     ASSERT_TRUE(w.Load(Location()));
     w.world.Step(1.0 / 60.0);
+    // Only what can't be read or can't be right is logged.
+    EXPECT_EQ(capture.Contains(engine::LogLevel::Error, "Boosters"), c.logged);
     GameBoostHandler& boosts = Boosts(w);
     EXPECT_EQ(boosts.IsBoostRunning(), c.runningAfterFirstFrame);
     EXPECT_EQ(w.Game()->doubleMoney, c.runningAfterFirstFrame);
