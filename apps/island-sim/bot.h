@@ -32,7 +32,8 @@
 //              closes the window again
 //   habits     before the choice, each feature's habit (bot_habit.h) in list order; the
 //              first that uses the look ends it
-// Counters: "tabSwitches", "botFastHolds", "botAdsWatched", "botTravels", "botHouseAdsClosed"
+// Counters: "tabSwitches", "botFastHolds", "botAdsWatched", "botTravels", "botHouseAdsClosed",
+// "botTapsCovered" (a tap that met a window, popup or video over the button)
 // (the rows count their own "rowPresses").
 // When the location has no tap button (a build without the HUD) it falls back to the economy
 // player of old: RewardedClick 5 times a second, the fast offer bought the way a held button
@@ -102,7 +103,10 @@ class Bot : public engine::Component {
     if (time < nextLook_) return;
     nextLook_ = time + kLookInterval;
     if (AcceptTerms(ui, time)) return;
-    if (WatchHouseAd(ui)) return;
+    if (WatchHouseAd(ui)) {
+      CoverTaps(time);  // the thumb waits for the video
+      return;
+    }
     game::GameController* game = game::GameController::Instance();
     if (!game || !game->IsActiveAndEnabled()) return;
     if (controller_.Get() != game) {
@@ -200,11 +204,21 @@ class Bot : public engine::Component {
     return false;
   }
 
+  // The taps due while a video covers the screen are not made: counted as covered.
+  void CoverTaps(double time) {
+    if (!controller_.Get()) return;
+    for (int due = 0; nextTap_ <= time && due < 1000; ++due) {
+      game::EventCounters::Of(GetWorld()).Add("botTapsCovered");
+      nextTap_ += kTapInterval;
+    }
+  }
+
   // ---- the location, through the interface --------------------------------------------
 
   void PlayThroughInterface(game::GameController& game, engine::UiSystem& ui, double time) {
     if (time >= nextTap_) {
-      ui.Click("clikerIcon");
+      // A window, a popup or a video over the button takes the tap: counted, not retried.
+      if (!ui.Click("clikerIcon")) game::EventCounters::Of(GetWorld()).Add("botTapsCovered");
       nextTap_ += kTapInterval;
       if (nextTap_ < time) nextTap_ = time + kTapInterval;  // a long frame doesn't queue taps
     }

@@ -1,12 +1,12 @@
 // bot_habits.cpp - the list of the bot's feature habits, and the context's helpers. A feature
 // adds its habit with one line below (popups that block the screen first).
 #include "apps/island-sim/bot_habit.h"
-#include "apps/island-sim/habit_spinner.h"
 
+#include "apps/island-sim/habit_boosters.h"
 #include "apps/island-sim/habit_offline.h"
 #include "apps/island-sim/habit_shop.h"
+#include "apps/island-sim/habit_spinner.h"
 #include "apps/island-sim/habit_tasks.h"
-
 #include "engine/object/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_system.h"
@@ -34,6 +34,7 @@ std::vector<std::unique_ptr<BotHabit>> MakeBotHabits() {
   habits.push_back(MakeShopHabit());
   habits.push_back(MakeTasksHabit());
   habits.push_back(MakeSpinnerHabit());
+  habits.push_back(MakeBoostersHabit());
   return habits;
 }
 

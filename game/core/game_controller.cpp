@@ -162,7 +162,7 @@ void GameController::LoadProductionCache() const {
 }
 
 double GameController::IncomeCeiling() const {
-  double rate = 2.0 * std::max(_playerCoinsPerSeccond, 0.0) + kTapsPerSecond * std::max(_tapReward, 1);
+  double rate = 2.0 * std::max(_playerCoinsPerSeccond, 0.0) + kTapsPerSecond * std::max(TapReward(), 1);
   for (const auto& handle : generationsHandlers) {
     const GroupHandler* group = handle.Get();
     if (group && !group->autoCollect && group->currentLevel > 0 && group->productionSpeed > 0.0f)
@@ -228,7 +228,7 @@ engine::Routine GameController::LoadRoutine() {
       ui->UpdateTickets(wallet->GetCurrentTickets(), 0);
       ui->UpdateNoAdTickets(wallet->noAdTicketsCount(), 0);
     }
-    ui->ClickerInfoUpdate(_tapReward);
+    ui->ClickerInfoUpdate(TapReward());
   }
   UpdateGameProgress();
 }
@@ -393,9 +393,15 @@ void GameController::OnAdCancel() {
 
 // ---- taps ----------------------------------------------------------------------------------
 
+int32_t GameController::TapReward() const {
+  // The tap booster decides what a tap pays; _tapReward serves a location without boosters.
+  if (const BoosterLevels* boosters = FindFeature<BoosterLevels>(GetWorld()))
+    if (const int32_t amount = boosters->GetBooseterInfo(2); amount > 0) return amount;
+  return _tapReward;
+}
+
 void GameController::RewardedClick() {
-  // The booster handler's tap reward replaces _tapReward once the boosters are in.
-  const int32_t amount = _tapReward;
+  const int32_t amount = TapReward();
   EventCounters::Of(GetWorld()).Add("taps");
   if (GameUIOperations* ui = UI()) ui->PopupAdd(amount);
   UpdateCoins(amount, true);

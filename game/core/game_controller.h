@@ -162,7 +162,8 @@ class GameController : public engine::Component {
 
   // ---- taps, ads ----
   void RewardedClick();
-  int32_t TapReward() const { return _tapReward; }
+  // The coins a tap pays: the tap booster's level when the location has boosters.
+  int32_t TapReward() const;
   void StartShowSkipLevel(float wait);
   void ShowSimpleAd();
   void OnAdSuccesed(bool useEvent);

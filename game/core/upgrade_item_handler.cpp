@@ -144,6 +144,10 @@ void UpgradeItemHandler::UpdateItem() {
   }
   GameController* game = Controller();
   if (!game || !game->canUpdate) return;
+  if (buyAction) {
+    buyAction();
+    return;
+  }
   _currenUpdatebleItem = true;
   if (HapticsOperations* haptics = FindFeature<HapticsOperations>(GetWorld())) haptics->TriggerTaptic("Light");
   // The camera flies to what is bought when it is new to the island or reaches a new stage.

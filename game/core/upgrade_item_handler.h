@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,9 @@ class UpgradeItemHandler : public engine::Component {
   int32_t id = 0;                                      // place within its tab
   int32_t priceType = 0;                               // 0 coins, 1 diamonds
   bool BuyButtonDown = false;                          // the buy button is held
+  // Set by a feature that fills the row itself (the boosters): a purchase calls it instead of
+  // the controller's level purchase.
+  std::function<void()> buyAction;
 
   // First fill of a row of the upgrade tabs.
   void SetCurrentInfoUpdate(const GroupInfo& info, int32_t stateId, int32_t currentlevel, int32_t nextVisualLevel,

@@ -3,13 +3,15 @@
 #include "game/features/register_features_components.h"
 
 #include "engine/scene/component_registry.h"
+#include "game/features/boosters/register_boosters_components.h"
 #include "game/features/clock/register_clock_components.h"
 #include "game/features/daily_rewards/register_daily_rewards_components.h"
 #include "game/features/locations/register_locations_components.h"
-#include "game/features/shop/register_shop_components.h"
 #include "game/features/random_tasks/register_random_tasks_components.h"
-#include "game/features/tasks/register_tasks_components.h"
+#include "game/features/shop/register_shop_components.h"
 #include "game/features/spinner/register_spinner_components.h"
+#include "game/features/tasks/register_tasks_components.h"
+#include "game/features/time_travel/register_time_travel_components.h"
 
 namespace game {
 
@@ -21,6 +23,8 @@ void RegisterFeaturesComponents(engine::ComponentRegistry& registry) {
   RegisterTasksComponents(registry);
   RegisterRandomTasksComponents(registry);
   RegisterSpinnerComponents(registry);
+  RegisterBoostersComponents(registry);
+  RegisterTimeTravelComponents(registry);
 }
 
 }  // namespace game

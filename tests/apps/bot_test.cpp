@@ -39,16 +39,21 @@ TEST(BotThroughTheInterface, TapsHoldsSwitchesTabsAndBuysRowsOnlyByPressing) {
   }
   ASSERT_TRUE(switched);
   constexpr double kSeconds = 600.0;
+  const game::EventCounters& counted = game::EventCounters::Of(app.World());
+  const int64_t tapsBefore = counted.Get("taps") + counted.Get("botTapsCovered");
   for (int i = 0; i < static_cast<int>(kSeconds / kFrame); ++i) app.Frame(kFrame);
   engine::Log::SetStandardErrorEnabled(true);
 
   EXPECT_TRUE(bot->ThroughInterface());
   const game::EventCounters& events = game::EventCounters::Of(app.World());
-  // 5 taps a second, each a press of the tap button, but none while a house ad covers the
-  // screen (a few seconds every 150 s) or a feature's window or popup is open over it (the
-  // daily reward, the shop, the tasks, the wheel).
-  EXPECT_LE(events.Get("taps"), static_cast<int64_t>(5.0 * kSeconds) + 1);
-  EXPECT_GT(events.Get("taps"), static_cast<int64_t>(0.7 * 5.0 * kSeconds));
+  // 5 taps a second, each a press of the tap button; the ones that meet a video, a window or
+  // a popup over the button (the features' offers, the rewards) land nowhere and are counted
+  // apart. Most of the time the button is free.
+  const int64_t taps = events.Get("taps");
+  const int64_t due = taps + events.Get("botTapsCovered") - tapsBefore;
+  EXPECT_LE(due, static_cast<int64_t>(5.0 * kSeconds) + 1);
+  EXPECT_GT(due, static_cast<int64_t>(0.95 * 5.0 * kSeconds));
+  EXPECT_GT(taps, static_cast<int64_t>(0.3 * 5.0 * kSeconds));
   EXPECT_GT(events.Get("botFastHolds"), 0);
   EXPECT_GT(events.Get("fastUpgrades"), 0) << "the held fast button bought nothing";
   EXPECT_GT(events.Get("rowPresses"), 0);

@@ -156,6 +156,13 @@ void GameUI::FindControls() {
   _secondUpgradeList = ObjectAt(root, "_secondUpgradeList");
   _upgradeBigList = ObjectAt(root, "_upgradeBigList");
   _indicator = ObjectAt(root, "_indicator");
+  // The boost tab's rows are authored (the boosters fill them); they show with their tab.
+  if (engine::SceneObject* boosts = ObjectAt(root, "upgradesListBoosts").Get())
+    for (engine::SceneObject* child : boosts->Children())
+      if (auto* row = child->GetComponent<UpgradeItemHandler>()) {
+        _rows[5].push_back(row);
+        _rowObjects[5].push_back(child->GetHandle());
+      }
   for (int i = 0; i < 2; ++i) {
     const std::string tab = "_secondUpgradesNavigationButtons/" + std::to_string(i);
     _secondUpgradesNavigationButtons[i] = ControlAt<engine::Button>(root, tab);

@@ -19,7 +19,8 @@
 // "_currentStateNavigationButton", "_scrollRect", the row containers "_openItemsList",
 // "_disableItemsList", "_buyedList", "_closeItemsList", the second list
 // "SecondUpgrades" with "_secondUpgradesNavigationButtons/0","/1", "_secondUpgradeList",
-// "_upgradeBigList", "_indicator", and the fast panel "FastUpgrade" with "_fastUpgradeButton",
+// "_upgradeBigList", "_indicator", the boost tab's authored rows below "upgradesListBoosts",
+// and the fast panel "FastUpgrade" with "_fastUpgradeButton",
 // "_iconUpgradable", "_nameUpgradable", "_coinsPerSecondUpgradable", "_priceUpgradable",
 // "_currentLevel", "_levelSlider"; "NotSavingNotice", "_freeCameraUI", "FlyingIcons".
 // Missing controls are skipped (a test HUD may carry only the part it looks at).
