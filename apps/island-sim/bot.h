@@ -74,6 +74,7 @@
 #include "game/core/level_part_handler.h"
 #include "game/core/player_data.h"
 #include "game/core/register_components.h"
+#include "game/core/utility_helper.h"
 
 namespace sim {
 
@@ -496,12 +497,7 @@ inline void AddEconomyReport(nlohmann::json& report, engine::World& world, const
   report["purchases"] = bot ? bot->Purchases() : 0;
   report["location"] = game ? game->currentLevelIndex : 0;
   nlohmann::json levels = nlohmann::json::object();
-  std::vector<game::LevelPartHandler*> parts;
-  world.FindAll(parts, /*includeInactive=*/true);
-  for (const game::LevelPartHandler* part : parts) levels[part->_prefsKey] = part->currentLevel;
-  std::vector<game::GroupController*> lines;
-  world.FindAll(lines, /*includeInactive=*/true);
-  for (const game::GroupController* line : lines) levels[line->_prefsKey] = line->currentLevel;
+  for (const auto& [key, level] : game::UtilityHelper::LevelsByKey(world)) levels[key] = level;
   report["levels"] = std::move(levels);
 }
 

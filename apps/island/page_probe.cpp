@@ -14,9 +14,8 @@
 #include "engine/ui/ui_system.h"
 #include "engine/ui/ui_transform.h"
 #include "game/app/game_app.h"
-#include "game/core/group_controller.h"
-#include "game/core/level_part_handler.h"
 #include "game/core/player_data.h"
+#include "game/core/utility_helper.h"
 #endif
 
 #if defined(__EMSCRIPTEN__)
@@ -67,12 +66,7 @@ std::string ProbeState() {
     answer["coins"] = wallet ? wallet->GetCurrentCoins() : 0.0;
     answer["diamonds"] = wallet ? wallet->playerDiamonds() : 0;
     nlohmann::json levels = nlohmann::json::object();
-    std::vector<game::LevelPartHandler*> parts;
-    world.FindAll(parts, /*includeInactive=*/true);
-    for (const game::LevelPartHandler* part : parts) levels[part->_prefsKey] = part->currentLevel;
-    std::vector<game::GroupController*> lines;
-    world.FindAll(lines, /*includeInactive=*/true);
-    for (const game::GroupController* line : lines) levels[line->_prefsKey] = line->currentLevel;
+    for (const auto& [key, level] : game::UtilityHelper::LevelsByKey(world)) levels[key] = level;
     answer["levels"] = std::move(levels);
     answer["logicMs"] = logicMs;
     answer["drawMs"] = drawMs;

@@ -104,6 +104,14 @@ class Fields {
   // Nested records: an object field, or each element of an array of objects.
   Fields Record(std::string_view name);
   std::vector<Fields> Records(std::string_view name);
+  // Each element of the array `name` read by T::Load(Fields&) into a default T. The list is
+  // sized before any record loads, so the references they ask for land in place.
+  template <class T>
+  void LoadRecords(std::string_view name, std::vector<T>& out) {
+    std::vector<Fields> records = Records(name);
+    out.assign(records.size(), T{});
+    for (size_t i = 0; i < records.size(); ++i) out[i].Load(records[i]);
+  }
 
   void Ref(std::string_view name, Handle<SceneObject>& out);
   template <class T>

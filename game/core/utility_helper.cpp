@@ -13,6 +13,8 @@
 #include "engine/object/world.h"
 #include "engine/platform/device.h"
 #include "engine/prefs/preference_store.h"
+#include "game/core/group_controller.h"
+#include "game/core/level_part_handler.h"
 
 namespace game {
 
@@ -136,6 +138,17 @@ engine::SceneObject* UtilityHelper::FindInChildren(engine::SceneObject* object, 
   for (engine::SceneObject* child : object->Children())
     if (engine::SceneObject* found = FindInChildren(child, name, includeInactive)) return found;
   return nullptr;
+}
+
+std::vector<std::pair<std::string, int32_t>> UtilityHelper::LevelsByKey(engine::World& world) {
+  std::vector<std::pair<std::string, int32_t>> levels;
+  std::vector<LevelPartHandler*> parts;
+  world.FindAll(parts, /*includeInactive=*/true);
+  for (const LevelPartHandler* part : parts) levels.emplace_back(part->_prefsKey, part->currentLevel);
+  std::vector<GroupController*> lines;
+  world.FindAll(lines, /*includeInactive=*/true);
+  for (const GroupController* line : lines) levels.emplace_back(line->_prefsKey, line->currentLevel);
+  return levels;
 }
 
 }  // namespace game

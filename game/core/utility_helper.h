@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace engine {
 class PreferenceStore;
@@ -28,6 +30,10 @@ class UtilityHelper {
  public:
   // The game is laid out for a phone everywhere (touch controls, portrait canvas).
   static constexpr bool isMobile = true;
+
+  // ---- what a run reached ----
+  // Every level part's and line's key prefix with its level, for reports and tests.
+  static std::vector<std::pair<std::string, int32_t>> LevelsByKey(engine::World& world);
 
   // ---- the save store ----
   // The one road from game code to the save: the world's PreferenceStore service. A world

@@ -21,10 +21,4 @@ void RandomTaskInfo::Load(engine::Fields& record) {
   description = record.String("description", description);
 }
 
-void RandomTaskInfo::LoadList(engine::Fields& fields, const char* name, std::vector<RandomTaskInfo>& out) {
-  std::vector<engine::Fields> records = fields.Records(name);
-  out.assign(records.size(), RandomTaskInfo{});
-  for (size_t i = 0; i < records.size(); ++i) out[i].Load(records[i]);
-}
-
 }  // namespace game

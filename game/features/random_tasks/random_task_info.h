@@ -36,7 +36,6 @@ struct RandomTaskInfo {
   std::string description;
 
   void Load(engine::Fields& record);
-  static void LoadList(engine::Fields& fields, const char* name, std::vector<RandomTaskInfo>& out);
 };
 
 }  // namespace game

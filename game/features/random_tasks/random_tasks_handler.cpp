@@ -41,9 +41,9 @@ void RandomTasksHandler::Load(engine::Fields& f) {
   f.Ref("_levelText", _levelText);
   f.Ref("_rewardText", _rewardText);
   f.Ref("_collectButton", _collectButton);
-  TaskInfo::LoadList(f, "_tasks", _tasks);
-  RandomTaskInfo::LoadList(f, "_additionTasks", _additionTasks);
-  RandomTaskInfo::LoadList(f, "_randomTasks", _randomTasks);
+  f.LoadRecords("_tasks", _tasks);
+  f.LoadRecords("_additionTasks", _additionTasks);
+  f.LoadRecords("_randomTasks", _randomTasks);
   _currentLevelIndex = f.Int("_currentLevelIndex", _currentLevelIndex);
 }
 

@@ -38,7 +38,7 @@ RewardedTasksManager* RewardedTasksManager::Instance() {
 
 void RewardedTasksManager::Load(engine::Fields& f) {
   f.Ref("indicatorIcon", indicatorIcon);
-  TaskInfo::LoadList(f, "_tasks", _tasks);
+  f.LoadRecords("_tasks", _tasks);
   if (f.Has("_rewardTask")) {
     engine::Fields record = f.Record("_rewardTask");
     _rewardTask.Load(record);

@@ -31,10 +31,4 @@ void TaskInfo::Load(engine::Fields& record) {
   icon = record.String("icon", icon);
 }
 
-void TaskInfo::LoadList(engine::Fields& fields, const char* name, std::vector<TaskInfo>& out) {
-  std::vector<engine::Fields> records = fields.Records(name);
-  out.assign(records.size(), TaskInfo{});
-  for (size_t i = 0; i < records.size(); ++i) out[i].Load(records[i]);
-}
-
 }  // namespace game

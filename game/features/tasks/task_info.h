@@ -40,8 +40,6 @@ struct TaskInfo {
   // Reads one record; its references are filled when the scene's objects all exist, so the
   // record must already sit where it will stay (size the list before reading).
   void Load(engine::Fields& record);
-  // Reads the list `name` of `fields` into `out`.
-  static void LoadList(engine::Fields& fields, const char* name, std::vector<TaskInfo>& out);
 };
 
 }  // namespace game
