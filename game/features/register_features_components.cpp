@@ -4,11 +4,13 @@
 
 #include "engine/scene/component_registry.h"
 #include "game/features/locations/register_locations_components.h"
+#include "game/features/production/register_production_components.h"
 
 namespace game {
 
 void RegisterFeaturesComponents(engine::ComponentRegistry& registry) {
   RegisterLocationsComponents(registry);
+  RegisterProductionComponents(registry);
 }
 
 }  // namespace game
