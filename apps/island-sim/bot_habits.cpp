@@ -2,6 +2,8 @@
 // adds its habit with one line below (popups that block the screen first).
 #include "apps/island-sim/bot_habit.h"
 
+#include "apps/island-sim/habit_production.h"
+
 #include "engine/object/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_system.h"
@@ -25,6 +27,7 @@ bool BotContext::Press(const std::string& path) const {
 
 std::vector<std::unique_ptr<BotHabit>> MakeBotHabits() {
   std::vector<std::unique_ptr<BotHabit>> habits;
+  habits.push_back(MakeProductionHabit());
   return habits;
 }
 

@@ -5,12 +5,16 @@
 // real HUD and bar templates, a screen-space canvas with a camera, and a recorder standing in
 // for the ads, the ad tasks, analytics and haptics, whose videos the test ends by hand.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "apps/island-sim/bot_habit.h"
+#include "apps/island-sim/habit_production.h"
 #include "engine/object/scene_object.h"
+#include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_transform.h"
 #include "game/core/event_counters.h"
@@ -74,6 +78,8 @@ json Location(int groupMax, bool endless, json extraObjects = json::array(), jso
                           {"_forNonAutoColectingPoint", "fish_point"}});
   line["children"][0]["name"] = "Fish pond";
   controller["animalHandlers"] = {"fish"};
+  if (!controller.contains("generationsHandlers")) controller["generationsHandlers"] = json::array();
+  controller["generationsHandlers"].push_back("fish_g0");
   json objects = {test::Controller(controller), line,
                   {{"id", "fish_point"}, {"name", "fish_point"}, {"position", {0, 0, 0}}},
                   {{"id", "camera"}, {"position", {0, 0, -30}}, {"components", {{{"type", "Camera"}}}}},
@@ -348,7 +354,7 @@ TEST_F(Production, AnOfferTheLineHasReachedMeanwhileIsDropped) {
 TEST_F(Production, TheScheduleOffersOnlyOnBarsAndWaitsWhileThereAreNone) {
   json humans = test::Line("hum", LevelItemType::Humans, {100});
   w.store->SetInt("t.hum.level", 8);
-  ASSERT_TRUE(Start(0, 100, true, json::array({humans}), {{"humansHandlers", {"hum"}}}));
+  ASSERT_TRUE(Start(0, 100, true, json::array({humans}), {{"humansHandlers", {"hum"}}, {"generationsHandlers", {"hum_g0"}}}));
   EXPECT_FALSE(Bars()->StartShowSkipLevel(15.0f));
   w.Run(120.0);
   EXPECT_EQ(Bars()->BarCount(), 0u);
@@ -361,6 +367,37 @@ TEST_F(Production, TheScheduleOffersOnlyOnBarsAndWaitsWhileThereAreNone) {
     offered = Shown("_levelSkipUI");
   }
   EXPECT_TRUE(offered) << "once the hand line has a bar, an offer comes within 50 s";
+}
+
+}  // namespace
+
+// ---- the bot -------------------------------------------------------------------------------
+
+namespace {
+
+TEST_F(Production, TheBotHabitCollectsFullBarsAndBuysAutomaticCollection) {
+  ASSERT_TRUE(Start(1));
+  std::unique_ptr<sim::BotHabit> habit = sim::MakeProductionHabit();
+  sim::BotContext bot{w.world, w.ui(), *w.Game(), 0.0, 0.0};
+  habit->OnNewLocation(bot);
+  bot.time = 1.0;
+  EXPECT_FALSE(habit->Play(bot)) << "nothing to collect while the bar fills";
+
+  w.Run(kSpeed);
+  const double coins = Coins();
+  bot.time = 2.0;
+  ASSERT_TRUE(habit->Play(bot));
+  EXPECT_DOUBLE_EQ(Coins(), coins + Group()->GetCurrentCurrencyTake());
+  EXPECT_EQ(Count("collections"), 1);
+
+  w.Game()->UpdateDiamonds(20);
+  w.Frame();
+  bot.time = 61.0;
+  EXPECT_TRUE(habit->Play(bot)) << "opens the big rows";
+  w.Frame();
+  bot.time = 61.1;
+  habit->Play(bot);
+  EXPECT_TRUE(Group()->autoAutoCollect) << "the big row's button was reached and pressed";
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+// habit_production.cpp - collecting the bars and taking the level skip, through the interface.
+#include "apps/island-sim/habit_production.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/object/scene_object.h"
+#include "engine/object/world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_system.h"
+#include "engine/ui/ui_transform.h"
+
+namespace sim {
+
+namespace {
+
+constexpr double kCollectInterval = 0.4;  // seconds between looks at the bars
+constexpr double kSkipInterval = 90.0;    // seconds between level skips taken
+constexpr double kAutoCollectInterval = 60.0;  // seconds between looks at automatic collection
+constexpr int kCheapestAutoCollect = 20;  // diamonds: below this no big row can sell it
+
+class ProductionHabit final : public BotHabit {
+ public:
+  const char* Name() const override { return "production"; }
+
+  void OnNewLocation(BotContext& bot) override {
+    nextCollect_ = bot.time;
+    nextSkip_ = bot.time + kSkipInterval;
+    nextAutoCollect_ = bot.time + kAutoCollectInterval;
+  }
+
+  bool Play(BotContext& bot) override {
+    if (rowsOpened_) {
+      rowsOpened_ = false;
+      if (PressAutoCollectButtons(bot)) return true;
+    } else if (bot.time >= nextAutoCollect_) {
+      nextAutoCollect_ = bot.time + kAutoCollectInterval;
+      if (OpenBigRows(bot)) return true;
+    }
+    if (bot.time < nextCollect_) return false;
+    nextCollect_ = bot.time + kCollectInterval;
+    buttons_.clear();
+    bot.world.FindAll(buttons_);
+    bool pressed = false;
+    for (engine::Button* button : buttons_) {
+      const engine::SceneObject* bar = button->Object().Parent();
+      if (!bar || bar->Name().rfind("ProductionBar", 0) != 0) continue;
+      const engine::UiTransform* rect = engine::UiTransform::Find(button->Object());
+      if (!rect || !rect->IsVisible() || !button->IsInteractable()) continue;
+      const std::string& name = button->Object().Name();
+      if (name == "_takeRewardUI") {
+        pressed = bot.Press(bot.PathOf(button->Object())) || pressed;
+      } else if (name == "_levelSkipUI" && bot.time >= nextSkip_ && bot.Press(bot.PathOf(button->Object()))) {
+        nextSkip_ = bot.time + kSkipInterval;
+        return true;  // a house ad comes up: nothing else this look
+      }
+    }
+    return pressed;
+  }
+
+ private:
+  // The big rows sit in the second list of the last tab, where the bot's other habits never
+  // look: with diamonds enough for the cheapest, open that list; the rows' buttons follow the
+  // wallet once shown, so the press comes on the next look.
+  bool OpenBigRows(BotContext& bot) {
+    if (std::atoi(bot.ui.TextOf("diamondsCount").c_str()) < kCheapestAutoCollect) return false;
+    bot.Press("_upgradesNavigationButtons/5");
+    bot.Press("_secondUpgradesNavigationButtons/1");
+    rowsOpened_ = true;
+    return true;
+  }
+
+  bool PressAutoCollectButtons(BotContext& bot) {
+    bool bought = false;
+    for (int k = 0;; ++k) {
+      const std::string row = "BigRow" + std::to_string(k);
+      if (!bot.ui.FindUiObject(row)) break;
+      bought = bot.Press(row + "/autoCollectButton") || bought;
+    }
+    return bought;
+  }
+
+  double nextCollect_ = 0.0;
+  double nextSkip_ = 0.0;
+  double nextAutoCollect_ = 0.0;
+  bool rowsOpened_ = false;  // the big rows were opened on the last look that used it
+  std::vector<engine::Button*> buttons_;  // reused by each look
+};
+
+}  // namespace
+
+std::unique_ptr<BotHabit> MakeProductionHabit() { return std::make_unique<ProductionHabit>(); }
+
+}  // namespace sim
