@@ -11,6 +11,7 @@
 #include "engine/random/random.h"
 #include "engine/scene/fields.h"
 #include "engine/scene/template_library.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/ui_system.h"
 #include "game/core/group_handler.h"
 #include "game/features/production/production_ui_handler.h"
@@ -43,7 +44,10 @@ ProductionUIHandler* ProductionBarsController::MakeBar(GroupHandler& group) {
   for (const char c : group.Object().Name())
     if (c != ' ') barName += c;
   object->SetName(barName);
-  if (SSCScript* canvas = SSCScript::Instance()) canvas->AddToCanvas(object, SSCScript::kIslandLabels);
+  // On a canvas of its own the bars are drawn under the interface, so a bar floating past the
+  // tap button or a panel never covers it; else they join the island's floating labels.
+  if (!Object().GetComponent<engine::Canvas>())
+    if (SSCScript* canvas = SSCScript::Instance()) canvas->AddToCanvas(object, SSCScript::kIslandLabels);
   bar->FindControls();
   bar->groupHandler = group.HandleAs<GroupHandler>();
   bar->StartCycle();

@@ -6,8 +6,8 @@
 // schedule asks for an offer (StartShowSkipLevel).
 //
 // A bar is made from the group's "_productionBarPrefab", or this component's "barTemplate"
-// when the group names none, put under the screen-space canvas's island labels (SSCScript;
-// under this object when the scene has none) and named "ProductionBar" + the group's name
+// when the group names none, put under this object when it is a canvas (location 1 gives it
+// one beneath the HUD), else under the screen-space canvas's island labels (SSCScript), and named "ProductionBar" + the group's name
 // without spaces ("ProductionBarShamanhut"). Each frame it sits over the group's
 // _forNonAutoColectingPoint (the group itself when that is not authored), hidden while the
 // point is behind the camera or off the screen.

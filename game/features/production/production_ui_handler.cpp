@@ -37,6 +37,8 @@ constexpr double kPulsePeriod = 1.2;
 constexpr int kMostCyclesAFrame = 64;
 // How far past the screen's edge a bar's point may be before the bar hides, in pixels.
 constexpr float kScreenSlack = 60.0f;
+// The screen's safe margin (notches, rounded corners), in canvas units.
+constexpr float kSafeMargin = 48.0f;
 }  // namespace
 
 int32_t ProductionUIHandler::SkipTargetLevel(int32_t lineLevel) {
@@ -191,7 +193,16 @@ void ProductionUIHandler::PlaceAt(glm::vec2 screenSize, float x, float y, float 
   const bool onScreen = z >= 0.0f && x >= -kScreenSlack && y >= -kScreenSlack && x <= screenSize.x + kScreenSlack &&
                         y <= screenSize.y + kScreenSlack;
   rect->SetHidden(!onScreen);
-  if (onScreen) rect->SetScreenPosition({x, y});
+  if (!onScreen) return;
+  // A point near the side of the screen keeps its whole bar inside the safe margin.
+  const float width = rect->ScreenRect().width;
+  const float canvasWidth = rect->Size().x;
+  if (width > 0.0f && canvasWidth > 0.0f) {
+    const float margin = kSafeMargin * width / canvasWidth;
+    const float half = 0.5f * width;
+    if (screenSize.x > width + 2.0f * margin) x = std::clamp(x, half + margin, screenSize.x - half - margin);
+  }
+  rect->SetScreenPosition({x, y});
 }
 
 // ---- the level skip ------------------------------------------------------------------------

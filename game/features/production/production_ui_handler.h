@@ -86,7 +86,8 @@ class ProductionUIHandler : public engine::Component {
   int32_t NewLevel() const { return _newLevel; }
 
   // Moves the bar's pivot to the screen point (x, y) in pixels; z < 0 is behind the camera.
-  // Hidden when behind the camera or off the screen.
+  // Hidden when behind the camera or off the screen; near a side the bar slides inward so it
+  // stays whole.
   void PlaceAt(glm::vec2 screenSize, float x, float y, float z);
 
   void FindControls();

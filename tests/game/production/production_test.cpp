@@ -6,6 +6,7 @@
 // for the ads, the ad tasks, analytics and haptics, whose videos the test ends by hand.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 
 #include "apps/island-sim/bot_habit.h"
 #include "apps/island-sim/habit_production.h"
+#include "engine/camera/camera.h"
+#include "engine/core/ray.h"
 #include "engine/object/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
@@ -100,7 +103,14 @@ class Production : public ::testing::Test {
   bool Start(int savedLevel = 0, int groupMax = 100, bool endless = true, json extra = json::array(),
              json controller = json::object()) {
     if (savedLevel > 0) w.store->SetInt("t.fish.level", savedLevel);
-    if (!w.Load(Location(groupMax, endless, std::move(extra), std::move(controller)), 1e9)) return false;
+    json objects = Location(groupMax, endless, std::move(extra), std::move(controller));
+    if (barsCanvasOrder)
+      for (json& object : objects)
+        if (object.value("id", "") == "production_bars") {
+          object["components"].push_back({{"type", "UiTransform"}, {"anchor", "stretch"}});
+          object["components"].push_back({{"type", "Canvas"}, {"sortOrder", *barsCanvasOrder}});
+        }
+    if (!w.Load(objects, 1e9)) return false;
     seams = w.world.CreateObject("seams")->AddComponent<SeamRecorder>();
     w.Frame();
     return true;
@@ -123,6 +133,7 @@ class Production : public ::testing::Test {
 
   test::HudWorld w;
   SeamRecorder* seams = nullptr;
+  std::optional<int> barsCanvasOrder;  // set: the bars' controller is a canvas of that order
 };
 
 // ---- collection ----------------------------------------------------------------------------
@@ -231,12 +242,36 @@ TEST_F(Production, TheBarFloatsOverItsPointAndHidesBehindTheCamera) {
   w.world.FindObject("fish_point")->SetPosition({0.0f, 0.0f, -60.0f});  // behind the camera
   w.Frame();
   EXPECT_FALSE(rect.IsVisible());
+  w.world.FindObject("fish_point")->SetPosition({7.5f, 0.0f, 0.0f});  // just inside the right edge
+  w.Frame();
+  EXPECT_TRUE(rect.IsVisible());
+  EXPECT_LE(rect.ScreenRect().Max().x, 1080.0f - 48.0f + 0.5f) << "the whole bar stays inside the safe margin";
   w.world.FindObject("fish_point")->SetPosition({500.0f, 0.0f, 0.0f});  // far off to the side
   w.Frame();
   EXPECT_FALSE(rect.IsVisible());
   w.world.FindObject("fish_point")->SetPosition({0.0f, 0.0f, 0.0f});
   w.Frame();
   EXPECT_TRUE(rect.IsVisible());
+}
+
+// On a canvas beneath the HUD's, a bar that floats past the tap button leaves the tap to it.
+TEST_F(Production, ABarUnderTheInterfaceNeverTakesItsTaps) {
+  barsCanvasOrder = -1;
+  ASSERT_TRUE(Start(1));
+  ASSERT_NE(Bar(), nullptr);
+  // Put the group's point right under the tap button, and let the bar fill.
+  const glm::vec2 tap = engine::UiTransform::Of(*w.world.FindObject("clikerIcon")).ScreenPosition();
+  const auto* camera = w.world.FindObject("camera")->GetComponent<engine::Camera>();
+  const engine::Ray ray = camera->ScreenPointToRay(tap, {1080.0f, 1920.0f});
+  w.world.FindObject("fish_point")->SetPosition(ray.origin + ray.direction * 30.0f);
+  w.Run(kSpeed + 0.5);
+  ASSERT_TRUE(Shown("_takeRewardUI"));
+  const double coins = Coins();
+  ASSERT_TRUE(w.ui().Click("clikerIcon"));
+  EXPECT_EQ(Count("taps"), 1);
+  EXPECT_EQ(Count("collections"), 0);
+  EXPECT_TRUE(Shown("_takeRewardUI"));
+  EXPECT_GT(Coins(), coins);
 }
 
 // ---- the level skip ------------------------------------------------------------------------
