@@ -1,14 +1,16 @@
 // production_bars_controller.h - makes, places and picks the production bars of a location.
 //
 // The economy core reaches it through the ProductionBars seam (game/core/feature_operations.h):
-// a hand-collected group asks for its bar when it shows a stage (InstantiateUIInfo), collects
-// once at once after buying automatic collection (TakeReward), and the controller's skip
-// schedule asks for an offer (StartShowSkipLevel).
+// a hand-collected group with a level asks for its bar at load and after each level-up
+// (InstantiateUIInfo, which also refreshes the payout shown), collects once at once after
+// buying automatic collection (TakeReward), and the controller's skip schedule asks for an
+// offer (StartShowSkipLevel).
 //
 // A bar is made from the group's "_productionBarPrefab", or this component's "barTemplate"
-// when the group names none, put under this object when it is a canvas (location 1 gives it
-// one beneath the HUD), else under the screen-space canvas's island labels (SSCScript), and named "ProductionBar" + the group's name
-// without spaces ("ProductionBarShamanhut"). Each frame it sits over the group's
+// when the group names none, and named "ProductionBar" + the group's name without spaces
+// ("ProductionBarShamanhut"). It goes under this object when it is a canvas (location 1 gives
+// it one beneath the HUD, so a bar never covers the interface), else under the screen-space
+// canvas's island labels (SSCScript). Each frame it sits over the group's
 // _forNonAutoColectingPoint (the group itself when that is not authored), hidden while the
 // point is behind the camera or off the screen.
 //

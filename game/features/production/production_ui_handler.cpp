@@ -128,7 +128,8 @@ void ProductionUIHandler::OnFrame() {
   }
   if (engine::Slider* slider = _slider.Get()) {
     const float value = Progress();
-    if (slider->NormalizedValue() != value) slider->SetValueWithoutNotify(slider->MinValue() + value * (slider->MaxValue() - slider->MinValue()));
+    if (slider->NormalizedValue() != value)
+      slider->SetValueWithoutNotify(slider->MinValue() + value * (slider->MaxValue() - slider->MinValue()));
   }
   if (_waitingForTap)
     if (engine::SceneObject* button = _takeRewardUI.Get()) {

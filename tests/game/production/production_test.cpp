@@ -91,8 +91,11 @@ json Location(int groupMax, bool endless, json extraObjects = json::array(), jso
                     {{{"type", "UiTransform"}, {"anchor", "stretch"}},
                      {{"type", "Canvas"}, {"sortOrder", 1}},
                      {{"type", "SSCScript"}, {"_parentTransforms", {"islandLabels"}}, {"camera", "camera"}}}},
-                   {"children", {{{"id", "islandLabels"}, {"components", {{{"type", "UiTransform"}, {"anchor", "stretch"}}}}}}}},
-                  {{"id", "production_bars"}, {"name", "ProductionBars"}, {"components", {{{"type", "ProductionBarsController"}}}}}};
+                   {"children",
+                    {{{"id", "islandLabels"}, {"components", {{{"type", "UiTransform"}, {"anchor", "stretch"}}}}}}}},
+                  {{"id", "production_bars"},
+                   {"name", "ProductionBars"},
+                   {"components", {{{"type", "ProductionBarsController"}}}}}};
   for (auto& extra : extraObjects) objects.push_back(extra);
   return objects;
 }
@@ -389,7 +392,8 @@ TEST_F(Production, AnOfferTheLineHasReachedMeanwhileIsDropped) {
 TEST_F(Production, TheScheduleOffersOnlyOnBarsAndWaitsWhileThereAreNone) {
   json humans = test::Line("hum", LevelItemType::Humans, {100});
   w.store->SetInt("t.hum.level", 8);
-  ASSERT_TRUE(Start(0, 100, true, json::array({humans}), {{"humansHandlers", {"hum"}}, {"generationsHandlers", {"hum_g0"}}}));
+  ASSERT_TRUE(Start(0, 100, true, json::array({humans}),
+                    {{"humansHandlers", {"hum"}}, {"generationsHandlers", {"hum_g0"}}}));
   EXPECT_FALSE(Bars()->StartShowSkipLevel(15.0f));
   w.Run(120.0);
   EXPECT_EQ(Bars()->BarCount(), 0u);
