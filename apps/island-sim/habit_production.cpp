@@ -2,6 +2,7 @@
 #include "apps/island-sim/habit_production.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ class ProductionHabit final : public BotHabit {
       const engine::SceneObject* bar = button->Object().Parent();
       if (!bar || bar->Name().rfind("ProductionBar", 0) != 0) continue;
       const engine::UiTransform* rect = engine::UiTransform::Find(button->Object());
-      if (!rect || !rect->IsVisible() || !button->IsInteractable()) continue;
+      if (!rect || !rect->IsVisible() || !button->IsInteractable() || !OnTop(bot, *button)) continue;
       const std::string& name = button->Object().Name();
       if (name == "_takeRewardUI") {
         pressed = bot.Press(bot.PathOf(button->Object())) || pressed;
@@ -60,6 +61,17 @@ class ProductionHabit final : public BotHabit {
   }
 
  private:
+  // The bars float beneath the interface: a bar behind a panel is out of reach, and pressing
+  // it would press the panel instead.
+  static bool OnTop(BotContext& bot, engine::Button& button) {
+    const std::string path = bot.PathOf(button.Object());
+    const std::optional<glm::vec2> center = bot.ui.ScreenCenter(path);
+    if (!center) return false;
+    for (const engine::SceneObject* hit = bot.ui.HitTest(*center); hit; hit = hit->Parent())
+      if (hit == &button.Object()) return true;
+    return false;
+  }
+
   // The big rows sit in the second list of the last tab, where the bot's other habits never
   // look: with diamonds enough for the cheapest, open that list; the rows' buttons follow the
   // wallet once shown, so the press comes on the next look.

@@ -275,6 +275,14 @@ TEST_F(Production, ABarUnderTheInterfaceNeverTakesItsTaps) {
   EXPECT_EQ(Count("collections"), 0);
   EXPECT_TRUE(Shown("_takeRewardUI"));
   EXPECT_GT(Coins(), coins);
+
+  // Nor does the bot reach for the covered bar (its press would land on the tap button).
+  std::unique_ptr<sim::BotHabit> habit = sim::MakeProductionHabit();
+  sim::BotContext bot{w.world, w.ui(), *w.Game(), 1.0, 0.0};
+  habit->OnNewLocation(bot);
+  EXPECT_FALSE(habit->Play(bot));
+  EXPECT_EQ(Count("taps"), 1);
+  EXPECT_EQ(Count("collections"), 0);
 }
 
 // ---- the level skip ------------------------------------------------------------------------
