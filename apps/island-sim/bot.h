@@ -358,26 +358,6 @@ class Bot : public engine::Component {
   }
 
   // Wheels the list until the row lies inside it; true when it does already.
-  static bool ScrollIntoView(engine::UiSystem& ui, const std::string& row) {
-    engine::SceneObject* list = ui.FindUiObject("_scrollRect");
-    engine::SceneObject* object = ui.FindUiObject(row);
-    const engine::UiTransform* viewport = list ? engine::UiTransform::Find(*list) : nullptr;
-    const engine::UiTransform* item = object ? engine::UiTransform::Find(*object) : nullptr;
-    if (!viewport || !item) return true;  // no list to scroll: press where it is
-    ui.UpdateLayout();
-    const engine::UiRect view = viewport->ScreenRect();
-    const engine::UiRect rect = item->ScreenRect();
-    if (rect.y >= view.y - 1.0f && rect.y + rect.height <= view.y + view.height + 1.0f) return true;
-    const engine::ScrollView* scroll = list->GetComponent<engine::ScrollView>();
-    const engine::Canvas* canvas = viewport->RootCanvas();
-    const float notch = std::max(1.0f, (scroll ? scroll->WheelStep() : 100.0f) * (canvas ? canvas->Scale() : 1.0f));
-    // Screen y grows downwards; a notch away from the user moves the view up.
-    const float off = (rect.y + 0.5f * rect.height) - (view.y + 0.5f * view.height);
-    const float notches = std::clamp(std::round(off / notch), -20.0f, 20.0f);
-    ui.Wheel(view.Min() + 0.5f * view.Size(), notches == 0.0f ? (off > 0 ? -1.0f : 1.0f) : -notches);
-    return false;
-  }
-
   void PressBigRows(engine::UiSystem& ui) {
     for (int k = 0;; ++k) {
       const std::string row = "BigRow" + std::to_string(k);

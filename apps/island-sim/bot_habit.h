@@ -37,6 +37,10 @@ class GameController;
 
 namespace sim {
 
+// True when the control at `path` shows whole inside the upgrade list's view ("_scrollRect"),
+// or there is no list; else wheels the list one step toward it (ask again on the next look).
+bool ScrollIntoView(engine::UiSystem& ui, const std::string& path);
+
 struct BotContext {
   engine::World& world;
   engine::UiSystem& ui;
@@ -47,6 +51,7 @@ struct BotContext {
   std::string PathOf(engine::SceneObject& object) const;
   // Shown, interactable and pressed: true when the click landed.
   bool Press(const std::string& path) const;
+  bool ScrollIntoView(const std::string& path) const { return sim::ScrollIntoView(ui, path); }
 };
 
 class BotHabit {

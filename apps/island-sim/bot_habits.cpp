@@ -2,14 +2,22 @@
 // adds its habit with one line below (popups that block the screen first).
 #include "apps/island-sim/bot_habit.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "apps/island-sim/habit_boosters.h"
 #include "apps/island-sim/habit_offline.h"
+#include "apps/island-sim/habit_production.h"
 #include "apps/island-sim/habit_shop.h"
 #include "apps/island-sim/habit_spinner.h"
 #include "apps/island-sim/habit_tasks.h"
+
 #include "engine/object/scene_object.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/ui_system.h"
+#include "engine/ui/ui_transform.h"
 
 namespace sim {
 
@@ -28,6 +36,26 @@ bool BotContext::Press(const std::string& path) const {
   return ui.Click(path);
 }
 
+bool ScrollIntoView(engine::UiSystem& ui, const std::string& row) {
+  engine::SceneObject* list = ui.FindUiObject("_scrollRect");
+  engine::SceneObject* object = ui.FindUiObject(row);
+  const engine::UiTransform* viewport = list ? engine::UiTransform::Find(*list) : nullptr;
+  const engine::UiTransform* item = object ? engine::UiTransform::Find(*object) : nullptr;
+  if (!viewport || !item) return true;  // no list to scroll: press where it is
+  ui.UpdateLayout();
+  const engine::UiRect view = viewport->ScreenRect();
+  const engine::UiRect rect = item->ScreenRect();
+  if (rect.y >= view.y - 1.0f && rect.y + rect.height <= view.y + view.height + 1.0f) return true;
+  const engine::ScrollView* scroll = list->GetComponent<engine::ScrollView>();
+  const engine::Canvas* canvas = viewport->RootCanvas();
+  const float notch = std::max(1.0f, (scroll ? scroll->WheelStep() : 100.0f) * (canvas ? canvas->Scale() : 1.0f));
+  // Screen y grows downwards; a notch away from the user moves the view up.
+  const float off = (rect.y + 0.5f * rect.height) - (view.y + 0.5f * view.height);
+  const float notches = std::clamp(std::round(off / notch), -20.0f, 20.0f);
+  ui.Wheel(view.Min() + 0.5f * view.Size(), notches == 0.0f ? (off > 0 ? -1.0f : 1.0f) : -notches);
+  return false;
+}
+
 std::vector<std::unique_ptr<BotHabit>> MakeBotHabits() {
   std::vector<std::unique_ptr<BotHabit>> habits;
   habits.push_back(MakeOfflineHabit());
@@ -35,6 +63,7 @@ std::vector<std::unique_ptr<BotHabit>> MakeBotHabits() {
   habits.push_back(MakeTasksHabit());
   habits.push_back(MakeSpinnerHabit());
   habits.push_back(MakeBoostersHabit());
+  habits.push_back(MakeProductionHabit());
   return habits;
 }
 

@@ -174,15 +174,9 @@ float ShortenedCycle(float d, float fraction) {
 }  // namespace
 
 float GroupHandler::CollectionCycleTime(int32_t level) const {
-  const float d = _defaultProductionSpeed;
-  if (collectionSpeedMaxLevel <= 1) {
-    // With a single speed level, buying it is buying the last one; with none nothing changes.
-    return ShortenedCycle(d, collectionSpeedMaxLevel >= 1 && level >= 1 ? 1.0f : 0.0f);
-  }
-  return ShortenedCycle(d, static_cast<float>(level) / static_cast<float>(collectionSpeedMaxLevel - 1));
-}
-
-float GroupHandler::LoadedCycleTime(int32_t level) const {
+  // One formula for the purchase, the big row's preview and a restart, so the time a player
+  // bought is the time they keep: each of the collectionSpeedMaxLevel levels takes off an
+  // equal share of half the authored time.
   const float d = _defaultProductionSpeed;
   if (collectionSpeedMaxLevel <= 0) return d;
   return ShortenedCycle(d, static_cast<float>(level) / static_cast<float>(collectionSpeedMaxLevel));
@@ -319,8 +313,6 @@ void GroupHandler::LoadCurrentLevel(int32_t level) {
       _isNewLevel = stage.isNewLevel;
       stage.SetVisible(true);
       if (static_cast<int32_t>(i) > _currentVisualLevel) _currentVisualLevel = static_cast<int32_t>(i);
-      if (!autoCollect)
-        if (ProductionBars* bars = FindFeature<ProductionBars>(GetWorld())) bars->InstantiateUIInfo(*this);
     } else if (!stage.forAllLevels) {
       stage.SetVisible(false);
     }
@@ -336,7 +328,10 @@ void GroupHandler::LoadCurrentLevel(int32_t level) {
     }
   }
 
-  productionSpeed = LoadedCycleTime(collectionSpeedLevel);
+  productionSpeed = CollectionCycleTime(collectionSpeedLevel);
+  // Every hand-collected group with a level has its bar, stages or not: the bar is what pays.
+  if (!autoCollect && level > 0)
+    if (ProductionBars* bars = FindFeature<ProductionBars>(GetWorld())) bars->InstantiateUIInfo(*this);
 }
 
 void GroupHandler::UpdateLevel(bool useCam, bool useZoom, int32_t addedLevel) {
@@ -383,6 +378,9 @@ engine::Routine GroupHandler::LevelUpRoutine(bool useCam, bool useZoom, int32_t 
     else if (stage)
       SpawnEffect(*stage, _levelUpEffectPrefab, _levelUpEffectScaleMulltilipe);
   }
+  // The first level of a hand-collected group makes its bar; later ones refresh its payout.
+  if (!autoCollect && currentLevel > 0)
+    if (ProductionBars* bars = FindFeature<ProductionBars>(GetWorld())) bars->InstantiateUIInfo(*this);
   SaveSettings();
 }
 

@@ -84,13 +84,10 @@ class GroupHandler : public engine::Component {
   // Price of the next speed level: autoCollectingSpeedPrice * (L + 1)^e + the line's additive
   // price term * (L + 11)^e, with L = collectionSpeedLevel and e the line's price exponent.
   double GetCollectionSpeedPrice() const;
-  // The cycle time after buying speed level `level` (the big row's preview and the purchase):
-  // d - d/2 * level / (collectionSpeedMaxLevel - 1), kept within [d/2, d]. With one speed
-  // level or none the only level there is gives d/2, and no level gives d.
+  // The cycle time with `level` speed levels, the same after the purchase, in the big row's
+  // preview and after a restart: d - d/2 * level / collectionSpeedMaxLevel, kept within
+  // [d/2, d] (no speed levels at all: d).
   float CollectionCycleTime(int32_t level) const;
-  // The cycle time after a start with `level` speed levels: the divisor is
-  // collectionSpeedMaxLevel itself (no levels at all: d).
-  float LoadedCycleTime(int32_t level) const;
   float DefaultProductionSpeed() const { return _defaultProductionSpeed; }
 
   // ---- stages ----

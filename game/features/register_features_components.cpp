@@ -7,6 +7,7 @@
 #include "game/features/clock/register_clock_components.h"
 #include "game/features/daily_rewards/register_daily_rewards_components.h"
 #include "game/features/locations/register_locations_components.h"
+#include "game/features/production/register_production_components.h"
 #include "game/features/random_tasks/register_random_tasks_components.h"
 #include "game/features/shop/register_shop_components.h"
 #include "game/features/spinner/register_spinner_components.h"
@@ -25,6 +26,7 @@ void RegisterFeaturesComponents(engine::ComponentRegistry& registry) {
   RegisterSpinnerComponents(registry);
   RegisterBoostersComponents(registry);
   RegisterTimeTravelComponents(registry);
+  RegisterProductionComponents(registry);
 }
 
 }  // namespace game

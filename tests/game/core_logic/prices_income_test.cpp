@@ -159,8 +159,7 @@ struct CycleCase {
   const char* what;
   int maxLevels;
   int level;
-  float afterPurchase;  // CollectionCycleTime
-  float afterStart;     // LoadedCycleTime
+  float cycle;  // CollectionCycleTime: after the purchase and after a restart alike
 };
 void PrintTo(const CycleCase& c, std::ostream* os) { *os << c.what; }
 
@@ -175,17 +174,16 @@ TEST_P(CollectionCycle, ShortensTowardsHalfTheAuthoredTime) {
                                               {"collectionSpeedMaxLevel", c.maxLevels}})})
                          .dump()));
   const auto* group = w.Get<game::GroupHandler>("fish_g0");
-  EXPECT_NEAR(group->CollectionCycleTime(c.level), c.afterPurchase, 1e-4) << c.what;
-  EXPECT_NEAR(group->LoadedCycleTime(c.level), c.afterStart, 1e-4) << c.what;
+  EXPECT_NEAR(group->CollectionCycleTime(c.level), c.cycle, 1e-4) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, CollectionCycle,
-    ::testing::Values(CycleCase{"level 1 of 10: divided by 9 when bought, by 10 after a start", 10, 1,
-                                5.0f - 2.5f / 9.0f, 4.75f},
-                      CycleCase{"the last level gives half either way", 10, 10, 2.5f, 2.5f},
-                      CycleCase{"one speed level: buying it is buying the last (no division by 0)", 1, 1, 2.5f, 2.5f},
-                      CycleCase{"no speed levels at all: the authored time", 0, 0, 5.0f, 5.0f}));
+    ::testing::Values(CycleCase{"level 1 of 10 takes off a tenth of the half", 10, 1, 4.75f},
+                      CycleCase{"level 9 of 10 is not yet the shortest", 10, 9, 2.75f},
+                      CycleCase{"the last level gives half", 10, 10, 2.5f},
+                      CycleCase{"one speed level: buying it is buying the last (no division by 0)", 1, 1, 2.5f},
+                      CycleCase{"no speed levels at all: the authored time", 0, 0, 5.0f}));
 
 TEST(CollectionSpeedPrice, IsTheCoinFactorAtTheFirstLevel) {
   test::EconomyWorld w;
