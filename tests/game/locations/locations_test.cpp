@@ -379,6 +379,8 @@ TEST(LocationsWindowOfLocation1, ShowsTheCurrentRowAndTheLockedOnesAndClosesByIt
   ASSERT_EQ(app.Scenes().ActiveSceneName(), "location1");
   for (int frame = 0; frame < 60; ++frame) app.Frame(kFrame);
   EXPECT_FALSE(game::LoadingController::Instance()->IsShown()) << "the loading screen must lift";
+  // The black cover over everything fades out in 2 s after the start.
+  for (int frame = 0; frame < 90; ++frame) app.Frame(kFrame);
 
   engine::UiSystem& ui = engine::UiSystem::Get(app.World());
   const game::LocalizationManager& texts = game::LocalizationManager::Of(app.World());
