@@ -46,10 +46,15 @@ void SpecialRewardController::Load(engine::Fields& f) {
   _adMultilipe = f.Int("_adMultilipe", _adMultilipe);
   _useZoom = f.Bool("_useZoom", _useZoom);
   _targetPositionOffset = f.Vec3("_targetPositionOffset", _targetPositionOffset);
+  _targetSimplePositionOffset = f.Vec3("_targetSimplePositionOffset", _targetSimplePositionOffset);
   collectRewardPrefab = f.String("collectRewardPrefab", collectRewardPrefab);
-  int index = 0;
-  for (engine::Fields& variant : f.Records("_treasureVariants")) {
-    TreasureVariant record;
+  // References resolve after the whole scene is built, into the list's own entries: size the
+  // list once, before any Ref, so they never move.
+  std::vector<engine::Fields> variants = f.Records("_treasureVariants");
+  _treasureVariants.assign(variants.size(), TreasureVariant{});
+  for (size_t index = 0; index < variants.size(); ++index) {
+    engine::Fields& variant = variants[index];
+    TreasureVariant& record = _treasureVariants[index];
     variant.Ref("mainObject", record.mainObject);
     record.icon = variant.String("icon", "chest");
     // Every variant has a band: the golden chest's is higher, the others pay like silver.
@@ -57,8 +62,6 @@ void SpecialRewardController::Load(engine::Fields& f) {
     record.priceMin = variant.Float("priceMin", golden ? 1.3f : 1.0f);
     record.priceMax = variant.Float("priceMax", golden ? 1.75f : 1.3f);
     if (record.priceMax < record.priceMin) std::swap(record.priceMin, record.priceMax);
-    _treasureVariants.push_back(std::move(record));
-    ++index;
   }
   f.Ref("_treasureHandler", _treasureHandler);
   f.Ref("uiPoint", uiPoint);
@@ -74,6 +77,7 @@ void SpecialRewardController::Load(engine::Fields& f) {
   f.Ref("_upgradeLevel", _upgradeLevel);
   f.Ref("_upgradePrice", _upgradePrice);
   f.Ref("_upgradeButton", _upgradeButton);
+  f.Ref("_upgradeBadge", _upgradeBadge);
 }
 
 int32_t SpecialRewardController::LocationIndex() const {
@@ -185,7 +189,7 @@ void SpecialRewardController::PlaceTreasure() {
     }
   ShowScreenButton();
   if (CameraFocus* camera = FindFeature<CameraFocus>(GetWorld()))
-    camera->SetTarget(treasure->Position() + _targetPositionOffset, false);
+    camera->SetTarget(treasure->Position() + _targetSimplePositionOffset, false);
   if (_autoDisable) {
     StopRoutine(_cancelRoutine);
     _cancelRoutine = StartRoutine(CancelRoutine(kAutoDisable));
@@ -384,11 +388,32 @@ void SpecialRewardController::UpdateLevel() {
   EventCounters::Of(GetWorld()).Add("treasureUpgrades");
   if (HapticsOperations* haptics = FindFeature<HapticsOperations>(GetWorld())) haptics->TriggerTaptic("Light");
   RefreshUpgradeRow(true);
+  RefreshBadge();
 }
 
 void SpecialRewardController::OnLateFrame() {
   const UIPanelsController* panels = UIPanelsController::Instance();
   if (panels && panels->IsWindowShown(kUpgradeWindow)) RefreshUpgradeRow(false);
+  _badgeCheck -= GetWorld().GetClock().DeltaTime();
+  if (_badgeCheck <= 0.0f) {
+    _badgeCheck = kBadgeEvery;
+    RefreshBadge();
+  }
+}
+
+bool SpecialRewardController::CanUpgrade() const {
+  const GameController* game = GameController::Instance();
+  return game && _level < kMaxLevel && game->CanUseDiamonds(GetPrice());
+}
+
+// The chest and the boat share the HUD button: its dot shows when either can be upgraded.
+void SpecialRewardController::RefreshBadge() {
+  engine::SceneObject* badge = _upgradeBadge.Get();
+  if (!badge) return;
+  std::vector<SpecialRewardController*> all;
+  GetWorld().FindAll(all);
+  const bool show = std::any_of(all.begin(), all.end(), [](const SpecialRewardController* c) { return c->CanUpgrade(); });
+  if (badge->ActiveSelf() != show) badge->SetActive(show);
 }
 
 // The row while window 14 is open: texts only when the level or the affordability changed.

@@ -61,6 +61,7 @@ class SpecialRewardController : public engine::Component {
   static constexpr double kAutoDisable = 120.0;  // seconds an unopened treasure stays
   static constexpr double kOpenTime = 2.0;       // seconds the opening (and the hiding) takes
   static constexpr int kUpgradeWindow = 14;
+  static constexpr float kBadgeEvery = 1.0f;     // seconds between looks at the HUD badge
   static constexpr std::string_view LevelKey = "chest";
   static constexpr std::string_view DelayKey = "chest_delay";
   static constexpr std::string_view LastTimeKey = "lastChestTime";
@@ -75,7 +76,8 @@ class SpecialRewardController : public engine::Component {
   int32_t _panelID = 10;
   int32_t _adMultilipe = 3;
   bool _useZoom = true;
-  glm::vec3 _targetPositionOffset{0.0f, 25.0f, -75.0f};
+  glm::vec3 _targetPositionOffset{0.0f, 25.0f, -75.0f};        // camera offset of the zoomed flight (opening)
+  glm::vec3 _targetSimplePositionOffset{0.0f, 34.0f, -46.0f};  // and of the plain one (placed)
   std::string collectRewardPrefab = "ui/TreasureButton";
   std::vector<TreasureVariant> _treasureVariants;
 
@@ -123,6 +125,8 @@ class SpecialRewardController : public engine::Component {
   void ShowScreenButton();
   void DropScreenButton();
   void RefreshUpgradeRow(bool force);
+  void RefreshBadge();
+  bool CanUpgrade() const;
   void Subscribe(const engine::Handle<engine::SceneObject>& object, void (SpecialRewardController::*action)());
   void ClaimByAd() { MultilipeRewardByAd(_adMultilipe); }
   int32_t LocationIndex() const;
@@ -137,6 +141,7 @@ class SpecialRewardController : public engine::Component {
   engine::Handle<engine::SceneObject> _claimButton, _videoButton;
   engine::Handle<engine::Label> _upgradeTitle, _upgradeDescription, _upgradeLevel, _upgradePrice;
   engine::Handle<engine::SceneObject> _upgradeButton;
+  engine::Handle<engine::SceneObject> _upgradeBadge;     // the HUD button's dot: an upgrade is affordable
 
   // ---- run time ----
   engine::Handle<engine::SceneObject> _collectRewardCache;  // the live screen button
@@ -153,6 +158,7 @@ class SpecialRewardController : public engine::Component {
   int32_t _currentDelay = 0;
   int32_t _shownLevel = -1;  // the upgrade row's last values, so an unchanged frame does nothing
   int _shownAffordable = -1;
+  float _badgeCheck = 0.0f;  // seconds until the badge is looked at again
 };
 
 }  // namespace game
