@@ -77,8 +77,14 @@ void RandomRewardController::OnStart() {
   if (GameController* game = GameController::Instance()) _locationIndex = game->currentLevelIndex;
   engine::PreferenceStore& store = UtilityHelper::SaveStore(GetWorld());
   const TimeManager::TimePoint now = TimeManager::Of(GetWorld()).GetCurrentDateTime();
-  if (auto saved = TimeManager::ReadSavedTime(store, LocationKey(CooldownKey))) {
+  if (auto saved = TimeManager::ReadSavedTime(store, LocationKey(CooldownKey)); saved && *saved <= now) {
     _ls = *saved;
+  } else if (saved) {
+    // A start in the future: the clock was set back. The rest counts from now, never longer.
+    engine::Log::Info("Surprise box: the saved rest start " + TimeManager::FormatUtc(*saved) +
+                      " is ahead of the clock; the rest counts from now");
+    _ls = now;
+    TimeManager::WriteSavedTime(store, LocationKey(CooldownKey), now);
   } else {
     // Absent, or unreadable (ReadSavedTime logged it): the period starts now.
     engine::Log::Info("First Data Initialization");
