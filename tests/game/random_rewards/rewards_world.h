@@ -189,9 +189,11 @@ class RewardsWorld {
   static void Replace(std::string& text, const std::string& what, const std::string& with) {
     text.replace(text.find(what), what.size(), with);
   }
-  static std::string Button(const std::string& id, const std::string& name) {
+  // Buttons stand apart (a press lands on the topmost control under the pointer).
+  static std::string Button(const std::string& id, const std::string& name, int y = 0) {
     return R"({"id": ")" + id + R"(", "name": ")" + name +
-           R"(", "components": [{"type": "UiTransform", "size": [200, 100]}, {"type": "Image"}, {"type": "Button"}]})";
+           R"(", "components": [{"type": "UiTransform", "size": [200, 100], "position": [0, )" + std::to_string(y) +
+           R"(]}, {"type": "Image"}, {"type": "Button"}]})";
   }
   static std::string Label(const std::string& id) {
     return R"({"id": ")" + id + R"(", "name": ")" + id + R"(", "components": [{"type": "UiTransform", "size": [400, 100]}, {"type": "Label"}]})";
@@ -219,7 +221,7 @@ class RewardsWorld {
   {"id": "camera", "name": "Camera", "position": [0, 19, -64], "rotation": [20, 0, 0], "components": [{"type": "Camera"}]},
   {"id": "canvas", "name": "Canvas", "components": [{"type": "UiTransform", "anchor": "stretch"}, {"type": "Canvas"}], "children": [
     {"id": "labels", "name": "Labels", "components": [{"type": "UiTransform", "anchor": "stretch"}]},
-    )" + Button("boxButton", "SurpriseBoxButton") + R"(,
+    )" + Button("boxButton", "SurpriseBoxButton", -600) + R"(,
     {"id": "treasureBadge", "name": "TreasureBadge", "active": false, "components": [{"type": "UiTransform"}]},
     {"id": "panels", "name": "Panels", "components": [{"type": "UiTransform", "anchor": "stretch"},
       {"type": "UIPanelsController", "_panels": [)" + panels + R"(], "_popups": [)" + popups + R"(]}], "children": [
@@ -229,10 +231,10 @@ class RewardsWorld {
       {"id": "upgradeWindow", "name": "UpgradeWindow", "active": false, "components": [{"type": "UiTransform", "anchor": "stretch"}], "children": [
         )" + Label("chestTitle") + "," + Label("chestDescription") + "," + Label("chestLevel") + "," + Label("chestPrice") + "," +
            Button("chestBuy", "ChestBuy") + "," + Label("boatTitle") + "," + Label("boatDescription") + "," + Label("boatLevel") + "," +
-           Label("boatPrice") + "," + Button("boatBuy", "BoatBuy") + R"(]},
+           Label("boatPrice") + "," + Button("boatBuy", "BoatBuy", 300) + R"(]},
       {"id": "treasurePopup", "name": "TreasurePopup", "active": false, "components": [{"type": "UiTransform", "anchor": "stretch"}], "children": [
         )" + Image("popupIcon") + "," + Label("popupTitle") + "," + Label("popupReward") + "," + Button("popupClaim", "Claim") + "," +
-           Button("popupVideo", "ClaimVideo") + R"(]}]}]},
+           Button("popupVideo", "ClaimVideo", 300) + R"(]}]}]},
   {"id": "point0", "name": "Point0", "position": [-4, 1, -4]},
   {"id": "point1", "name": "Point1", "position": [3, 1, -5]},
   {"id": "point2", "name": "Point2", "position": [0, 1, 0]},
