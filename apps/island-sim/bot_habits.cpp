@@ -1,6 +1,7 @@
 // bot_habits.cpp - the list of the bot's feature habits, and the context's helpers. A feature
 // adds its habit with one line below (popups that block the screen first).
 #include "apps/island-sim/bot_habit.h"
+#include "apps/island-sim/habit_treasure.h"
 
 #include "engine/object/scene_object.h"
 #include "engine/ui/button.h"
@@ -25,6 +26,7 @@ bool BotContext::Press(const std::string& path) const {
 
 std::vector<std::unique_ptr<BotHabit>> MakeBotHabits() {
   std::vector<std::unique_ptr<BotHabit>> habits;
+  habits.push_back(MakeTreasureHabit());
   return habits;
 }
 

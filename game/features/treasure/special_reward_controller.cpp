@@ -234,6 +234,7 @@ void SpecialRewardController::OpenRewardedChest() {
   _isRewardCollecting = true;
   StopRoutine(_cancelRoutine);  // the player is on it: it no longer times out
   DropScreenButton();
+  if (GameUI* hud = GameUI::Instance()) hud->CloseUpgradeList();  // the player watches it open
   const TreasureVariant& variant = _treasureVariants[_currentType];
   if (engine::SceneObject* object = variant.mainObject.Get())
     if (CameraFocus* camera = FindFeature<CameraFocus>(GetWorld()))
