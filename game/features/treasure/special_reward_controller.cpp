@@ -234,7 +234,6 @@ void SpecialRewardController::OpenRewardedChest() {
   _isRewardCollecting = true;
   StopRoutine(_cancelRoutine);  // the player is on it: it no longer times out
   DropScreenButton();
-  if (GameUI* hud = GameUI::Instance()) hud->CloseUpgradeList();  // the player watches it open
   const TreasureVariant& variant = _treasureVariants[_currentType];
   if (engine::SceneObject* object = variant.mainObject.Get())
     if (CameraFocus* camera = FindFeature<CameraFocus>(GetWorld()))
@@ -255,6 +254,8 @@ engine::Routine SpecialRewardController::OpenRoutine() {
   GameController* game = GameController::Instance();
   double rate = game ? game->GetProductionCoinsPerSecond(false) : 0.0;
   if (rate <= 0.0 && game) rate = game->playerCoinsPerSeccond();
+  // Before any income a treasure still holds something: a tap's worth a second.
+  if (game) rate = std::max(rate, static_cast<double>(game->TapReward()));
   const double m = _coinsMultilipe;
   const double price = rate * engine::Random::Default().Range(variant.priceMin * m, variant.priceMax * m);
   _currentPrice = price * LevelFactor(_level) * (game ? game->globalCostMultiliper : 1.0f);

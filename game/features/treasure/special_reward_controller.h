@@ -19,7 +19,7 @@
 // Prices: a variant pays its band, priceMin..priceMax times _coinsMultilipe seconds of the
 // income rate (defaults: silver 1-1.3, golden 1.3-1.75, others 1-1.3), times the level
 // factor (0.75 up to level 1, then level/4 + 0.5: 3 at level 10), times the controller's
-// globalCostMultiliper.
+// globalCostMultiliper. Before there is any income the rate counts as one tap's coins a second.
 //
 // Saved keys ({name} the controller's object name, L the decimal location index):
 //   {name} "chest" L          upgrade level 0..10
