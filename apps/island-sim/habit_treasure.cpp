@@ -1,9 +1,9 @@
 // habit_treasure.cpp - the bot's way with the island's surprises, through the screen only:
-//   bubbles    presses every coin bubble it sees ("CoinBubble", over the island)
+//   bubbles    presses a coin bubble it sees ("CoinBubble", over the island) every few seconds
 //   box        presses "SurpriseBoxButton" when it floats by, then the window's
 //              "SurpriseBoxWatchButton" (a video, or a no-ad ticket)
 //   treasures  presses the "ChestButton" / "BoatButton" that follows a treasure; in the
-//              reward popup it takes the video claim every other time, else the plain one
+//              reward popup it takes the video claim every fourth time, else the plain one
 //   upgrades   at most every kUpgradeInterval, when "TreasureButton/Badge" shows: opens the
 //              window, presses an interactable "ChestRow/BuyButton" or "BoatRow/BuyButton",
 //              and closes the window again
@@ -26,6 +26,8 @@ namespace sim {
 namespace {
 
 constexpr double kLookInterval = 0.4;      // seconds between looks at the island
+constexpr double kBubbleInterval = 10.0;   // seconds between bubble taps: the player also plays
+constexpr int kVideoClaimEvery = 4;        // every fourth treasure is taken with the video
 constexpr double kUpgradeInterval = 90.0;  // seconds between treasure upgrades
 constexpr const char* kPopup = "TreasureRewardPopup/PopupCard/Card";
 constexpr const char* kUpgradeWindow = "TreasureUpgradeWindow";
@@ -49,7 +51,10 @@ class TreasureHabit final : public BotHabit {
     if (bot.ui.IsVisible("SurpriseBoxWatchButton")) return bot.Press("SurpriseBoxWatchButton");
     if (bot.Press("SurpriseBoxButton")) return true;
     if (PressUncovered(bot, "ChestButton") || PressUncovered(bot, "BoatButton")) return true;
-    if (TapBubble(bot)) return true;
+    if (bot.time >= nextBubble_ && TapBubble(bot)) {
+      nextBubble_ = bot.time + kBubbleInterval;
+      return true;
+    }
     if (bot.time >= nextUpgrade_ && bot.ui.IsVisible("TreasureButton/Badge") && bot.Press("TreasureButton")) {
       nextUpgrade_ = bot.time + kUpgradeInterval;
       upgrading_ = true;
@@ -64,8 +69,7 @@ class TreasureHabit final : public BotHabit {
     if (!bot.ui.IsVisible(main)) return false;
     if (bot.game.isAdWatching) return true;  // the video runs: wait for it
     const std::string video = std::string(kPopup) + "/VideoButton";
-    takeByVideo_ = !takeByVideo_;
-    if (takeByVideo_ && bot.Press(video)) return true;
+    if (++claims_ % kVideoClaimEvery == 0 && bot.Press(video)) return true;
     return bot.Press(main);
   }
 
@@ -124,7 +128,8 @@ class TreasureHabit final : public BotHabit {
   double nextUpgrade_ = 0.0;
   bool upgrading_ = false;
   bool bought_ = false;
-  bool takeByVideo_ = false;
+  int claims_ = 0;
+  double nextBubble_ = 0.0;
 };
 
 }  // namespace
