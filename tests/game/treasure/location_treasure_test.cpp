@@ -1,5 +1,7 @@
 // The stone-age location as authored: its chest, boat and surprise box are wired to their
 // windows and popup, and a chest comes out, opens through popup 10 and pays its plain claim.
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/log/log.h"
@@ -34,13 +36,11 @@ TEST(LocationTreasure, TheAuthoredChestComesOutOpensAndPays) {
   EXPECT_EQ(game::RandomRewardController::Instance()->targetPositions().size(), 8u);
 
   engine::World& world = app.World();
-  engine::SceneObject* chestObject = world.FindObject("Chest", true);
-  engine::SceneObject* boatObject = world.FindObject("Boat", true);
-  ASSERT_NE(chestObject, nullptr);
-  ASSERT_NE(boatObject, nullptr);
-  auto* chest = chestObject->GetComponent<game::SpecialRewardController>();
-  ASSERT_NE(chest, nullptr);
-  ASSERT_NE(boatObject->GetComponent<game::SpecialRewardController>(), nullptr);
+  std::vector<game::SpecialRewardController*> treasures;
+  world.FindAll(treasures);
+  ASSERT_EQ(treasures.size(), 2u) << "the chest and the boat";
+  game::SpecialRewardController* chest = treasures[0]->_isBoat ? treasures[1] : treasures[0];
+  EXPECT_NE(treasures[0]->_isBoat, treasures[1]->_isBoat);
 
   // The chest's wait is 60..150 s.
   int frames = 0;
