@@ -30,8 +30,8 @@
 //   travel     every kTravelInterval, opens "LocationsButton" and presses the travel button
 //              "LocationItem<i>/stateButtons/1" of a later location when it is open, else
 //              closes the window again
-//   habits     before the choice, each feature's habit (bot_habit.h) in list order; the
-//              first that uses the look ends it
+//   habits     before the choice, each feature's habit (bot_habit.h), starting one further
+//              along the list each look; the first that uses the look ends it
 // Counters: "tabSwitches", "botFastHolds", "botAdsWatched", "botTravels", "botHouseAdsClosed",
 // "botTapsCovered" (a tap that met a window, popup or video over the button)
 // (the rows count their own "rowPresses").
@@ -227,10 +227,14 @@ class Bot : public engine::Component {
       Travel(game, ui);
       return;
     }
-    if (!holding_) {
+    if (!holding_ && !habits_.empty()) {
+      // Each look starts at the next habit in turn, so one that waits on something covered
+      // by another feature's popup can't keep the others (one of which owns that popup) from
+      // their turn.
       BotContext context{GetWorld(), ui, game, time, locationStart_};
-      for (auto& habit : habits_)
-        if (habit->Play(context)) return;
+      const size_t first = habitTurn_++ % habits_.size();
+      for (size_t i = 0; i < habits_.size(); ++i)
+        if (habits_[(first + i) % habits_.size()]->Play(context)) return;
     }
     if (time >= nextRow_) {
       nextRow_ = time + kRowInterval;
@@ -450,6 +454,7 @@ class Bot : public engine::Component {
   std::unordered_map<int, double> learnedGain_;  // RowKey: income its last level added
   int pendingRow_ = -1;           // RowKey of the row pressed at the last look, -1: none
   std::vector<std::unique_ptr<BotHabit>> habits_;  // the features' habits, made at the first location
+  size_t habitTurn_ = 0;          // the habit the next look starts with
   double incomeBeforePress_ = 0.0;
   int32_t purchasesBeforePress_ = 0;
 };

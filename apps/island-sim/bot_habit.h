@@ -15,9 +15,9 @@
 //     double next_ = 0.0;
 //   };
 //
-// Each look (20 a second at most) the bot hands the habits, in list order, a context; the
-// first habit that returns true has used the look (it pressed something or waits for
-// something on screen), and the rest of the look is skipped. Habits are asked only while
+// Each look (20 a second at most) the bot hands the habits a context, starting one further
+// along the list each look; the first habit that returns true has used the look (it pressed
+// something or waits for something on screen), and the rest of the look is skipped. Habits are asked only while
 // the bot plays a location through the interface and its finger is off the fast button.
 #pragma once
 

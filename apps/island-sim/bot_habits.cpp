@@ -1,16 +1,17 @@
 // bot_habits.cpp - the list of the bot's feature habits, and the context's helpers. A feature
-// adds its habit with one line below (popups that block the screen first).
+// adds its habit with one line below.
 #include "apps/island-sim/bot_habit.h"
-
-#include <algorithm>
-#include <cmath>
-
 #include "apps/island-sim/habit_boosters.h"
 #include "apps/island-sim/habit_offline.h"
 #include "apps/island-sim/habit_production.h"
 #include "apps/island-sim/habit_shop.h"
 #include "apps/island-sim/habit_spinner.h"
 #include "apps/island-sim/habit_tasks.h"
+#include "apps/island-sim/habit_treasure.h"
+
+#include <algorithm>
+#include <cmath>
+
 
 #include "engine/object/scene_object.h"
 #include "engine/ui/button.h"
@@ -64,6 +65,7 @@ std::vector<std::unique_ptr<BotHabit>> MakeBotHabits() {
   habits.push_back(MakeSpinnerHabit());
   habits.push_back(MakeBoostersHabit());
   habits.push_back(MakeProductionHabit());
+  habits.push_back(MakeTreasureHabit());
   return habits;
 }
 

@@ -37,6 +37,8 @@ class ProductionHabit final : public BotHabit {
     if (rowsOpened_) {
       const Step step = PressAutoCollectButtons(bot);
       rowsOpened_ = step == Step::Scrolling && ++scrollLooks_ < kScrollLooks;
+      // Done with the big rows: back to the first tab, where the economy's rows are.
+      if (!rowsOpened_) bot.Press("_upgradesNavigationButtons/0");
       if (step != Step::Nothing) return true;
     } else if (bot.time >= nextAutoCollect_) {
       const Step step = OpenBigRows(bot);

@@ -38,10 +38,12 @@ class ShopHabit final : public BotHabit {
 
   bool Play(BotContext& bot) override {
     engine::UiSystem& ui = bot.ui;
-    if (ui.IsVisible("RewardPanel/Card/TakeButton")) return bot.Press("RewardPanel/Card/TakeButton") || true;
+    // A popup another feature laid over these takes the press: then the look goes on to the
+    // other habits (one of them owns what is on top).
+    if (ui.IsVisible("RewardPanel/Card/TakeButton") && bot.Press("RewardPanel/Card/TakeButton")) return true;
     if (ui.IsVisible("DailyRewardsPopup/Card/TakeButton")) {
       if (bot.Press("DailyRewardsPopup/Card/VideoButton")) return true;
-      return bot.Press("DailyRewardsPopup/Card/TakeButton") || true;
+      if (bot.Press("DailyRewardsPopup/Card/TakeButton")) return true;
     }
     switch (step_) {
       case Step::Closed:

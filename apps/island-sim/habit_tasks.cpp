@@ -39,7 +39,7 @@ class TasksHabit final : public BotHabit {
 
   bool Play(BotContext& bot) override {
     engine::UiSystem& ui = bot.ui;
-    if (ui.IsVisible(kAdTake)) return bot.Press(kAdTake) || true;
+    if (ui.IsVisible(kAdTake) && bot.Press(kAdTake)) return true;  // covered: the look goes on
     if (Shown(ui, kRewardPopup)) return ClaimReward(bot);
     if (Shown(ui, kChallengeWindow)) {
       if (!bot.Press(kChallengeClaim)) bot.Press(kChallengeClose);

@@ -8,11 +8,13 @@
 #include "game/features/daily_rewards/register_daily_rewards_components.h"
 #include "game/features/locations/register_locations_components.h"
 #include "game/features/production/register_production_components.h"
+#include "game/features/random_rewards/register_random_rewards_components.h"
 #include "game/features/random_tasks/register_random_tasks_components.h"
 #include "game/features/shop/register_shop_components.h"
 #include "game/features/spinner/register_spinner_components.h"
 #include "game/features/tasks/register_tasks_components.h"
 #include "game/features/time_travel/register_time_travel_components.h"
+#include "game/features/treasure/register_treasure_components.h"
 
 namespace game {
 
@@ -27,6 +29,8 @@ void RegisterFeaturesComponents(engine::ComponentRegistry& registry) {
   RegisterBoostersComponents(registry);
   RegisterTimeTravelComponents(registry);
   RegisterProductionComponents(registry);
+  RegisterRandomRewardsComponents(registry);
+  RegisterTreasureComponents(registry);
 }
 
 }  // namespace game

@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -210,12 +212,17 @@ TEST_F(SimTest, TheBotPlaysLocationOneThroughItsHudAndTheDumpNamesTheHud) {
     ASSERT_TRUE(control.is_object()) << line;
     controls[control["path"]] = control;
   }
-  for (const char* path : {"clikerIcon", "_fastUpgradeButton", "_upgradesNavigationButtons/0", "LocationsButton",
-                           "Row0_0/_buyButton"}) {
+  for (const char* path : {"clikerIcon", "_fastUpgradeButton", "_upgradesNavigationButtons/0", "LocationsButton"}) {
     ASSERT_TRUE(controls.count(path)) << path;
     EXPECT_EQ(controls[path]["kind"], "button") << path;
     EXPECT_EQ(controls[path]["visible"], true) << path;
   }
+  // The rows of whichever tab the bot left open, each with its buy button.
+  const std::regex rowButton(R"(Row\d+_\d+/_buyButton)");
+  const auto row = std::find_if(controls.begin(), controls.end(),
+                                [&](const auto& control) { return std::regex_match(control.first, rowButton); });
+  ASSERT_NE(row, controls.end()) << "no row in the dump";
+  EXPECT_EQ(row->second["kind"], "button") << row->first;
   ASSERT_TRUE(controls.count("coinsCount"));
   EXPECT_EQ(controls["coinsCount"]["kind"], "label");
   EXPECT_FALSE(controls["coinsCount"]["text"].get<std::string>().empty());

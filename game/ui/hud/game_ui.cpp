@@ -38,6 +38,9 @@
 #include "game/services/localization/localization_manager.h"
 #include "game/ui/panels/second_popup_text.h"
 #include "game/ui/panels/ui_panels_controller.h"
+#include "game/ui/widgets/clickable_item_ui_handler.h"
+#include "game/world/camera_mode_switch.h"
+#include "game/world/ssc_script.h"
 
 namespace game {
 
@@ -116,6 +119,7 @@ void GameUI::Load(engine::Fields& f) {
   coinPrefab = f.String("coinPrefab", coinPrefab);
   diamondPrefab = f.String("diamondPrefab", diamondPrefab);
   popupText = f.String("popupText", popupText);
+  _clickableItemUIPrefab = f.String("_clickableItemUIPrefab", _clickableItemUIPrefab);
   f.Ref("_uiPanelsController", _uiPanelsController);
 }
 
@@ -135,6 +139,11 @@ void GameUI::FindControls() {
   _yearCount = ControlAt<engine::Label>(root, "_yearCount");
   _dayTimeSlider = ControlAt<engine::Image>(root, "_dayTimeSlider");
   _freeCameraUI = ObjectAt(root, "_freeCameraUI");
+  if (engine::SceneObject* freeCamera = _freeCameraUI.Get())
+    if (auto* button = freeCamera->GetComponent<engine::Button>())
+      button->onClick.Subscribe(Lifetime(), [this] {
+        if (auto* modes = GetWorld().FindFirst<CameraModeSwitch>()) modes->ChangeCameraMode();
+      });
   coinPrefabParent = ObjectAt(root, "FlyingIcons");
   if (!coinPrefabParent) coinPrefabParent = root.GetHandle();
   clikerIcon = ObjectAt(root, "clikerIcon");
@@ -289,6 +298,35 @@ void GameUI::OnFrame() {
     }
   }
   WatchRowsForSound();
+  WatchRandomRewardTargets();
+}
+
+// The free-camera button shows while a treasure is out (and stays while its mode is on, so
+// the player can always come back); the markers follow their targets.
+void GameUI::WatchRandomRewardTargets() {
+  if (_randomRewardTargets.empty()) return;
+  bool anyActive = false;
+  for (size_t i = 0; i < _randomRewardTargets.size(); ++i) {
+    const engine::SceneObject* target = _randomRewardTargets[i].Get();
+    const bool active = target && target->ActiveInHierarchy();
+    anyActive = anyActive || active;
+    if (!_clickableItemsShown || i >= _clickableItems.size()) continue;
+    if (engine::SceneObject* marker = _clickableItems[i].Get()) {
+      if (marker->ActiveSelf() != active) marker->SetActive(active);
+      if (active)
+        if (auto* handler = marker->GetComponent<ClickableItemUIHandler>()) handler->targetPoint = target->Position();
+    }
+  }
+  if (engine::SceneObject* freeCamera = _freeCameraUI.Get()) {
+    const bool show = anyActive || _clickableItemsShown;
+    if (freeCamera->ActiveSelf() != show) freeCamera->SetActive(show);
+  }
+}
+
+void GameUI::AddRandomRewardTarget(engine::SceneObject& target) {
+  for (const auto& known : _randomRewardTargets)
+    if (known.Get() == &target) return;
+  _randomRewardTargets.push_back(target.GetHandle());
 }
 
 // A row purchase that reached the row's next stage chimes once.
@@ -766,7 +804,6 @@ void GameUI::CheckFastUpdate(double current, double added) {
       }
     }
   }
-  // The free-camera button waits for a random reward to be out; none are in this game yet.
 }
 
 void GameUI::ClickFastUpgrade() {
@@ -777,9 +814,29 @@ void GameUI::ClickFastUpgrade() {
 // ---- free camera ---------------------------------------------------------------------------
 
 void GameUI::SetClickableItems(bool active) {
-  // The random-reward targets the markers point at don't exist yet: no markers to make.
-  for (const auto& handle : _clickableItems)
-    if (engine::SceneObject* marker = handle.Get()) marker->SetActive(false);
+  _clickableItemsShown = active;
+  // One marker per random-reward target, made the first time the mode is on.
+  if (active && _clickableItems.size() < _randomRewardTargets.size()) {
+    SSCScript* canvas = SSCScript::Instance();
+    for (size_t i = _clickableItems.size(); i < _randomRewardTargets.size(); ++i) {
+      engine::SceneObject* marker = engine::Instantiate(GetWorld(), _clickableItemUIPrefab, &Object());
+      if (!marker) {
+        engine::Log::Error("No marker template " + _clickableItemUIPrefab);
+        break;
+      }
+      if (canvas) canvas->AddToCanvas(marker, SSCScript::kMarkers);
+      _clickableItems.push_back(marker->GetHandle());
+    }
+  }
+  for (size_t i = 0; i < _clickableItems.size(); ++i) {
+    engine::SceneObject* marker = _clickableItems[i].Get();
+    if (!marker) continue;
+    const engine::SceneObject* target = i < _randomRewardTargets.size() ? _randomRewardTargets[i].Get() : nullptr;
+    const bool show = active && target && target->ActiveInHierarchy();
+    if (show)
+      if (auto* handler = marker->GetComponent<ClickableItemUIHandler>()) handler->targetPoint = target->Position();
+    marker->SetActive(show);
+  }
   for (const auto& handle : _uiPanels)
     if (engine::OpacityGroup* group = handle.Get()) {
       group->SetAlpha(active ? 0.0f : 1.0f);

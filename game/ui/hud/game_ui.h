@@ -34,7 +34,8 @@
 // "_upgradeItemPrefab" (default "ui/UpgradeRow"), "_upgradeBigItemPrefab" ("ui/UpgradeBigRow"),
 // "_researchItemPrefab", "_generationItemPrefab" (second-list rows; "ui/UpgradeRow",
 // "ui/UpgradeBigRow"), "coinPrefab" ("ui/FlyCoin"), "diamondPrefab" ("ui/FlyDiamond"),
-// "popupText" ("ui/TapPopup"), "_uiPanelsController" (the panel stack's object).
+// "popupText" ("ui/TapPopup"), "_clickableItemUIPrefab" ("ui/ClickableMarker"),
+// "_uiPanelsController" (the panel stack's object).
 #pragma once
 
 #include <array>
@@ -119,6 +120,9 @@ class GameUI : public engine::Component, public GameUIOperations {
   void AddUpgradeItem(const UpgradeItemValues& row) override;
   void UpgradeUpgradedbleItem(const UpgradeItemValues& row) override;
   void SetClickableItems(bool active) override;
+  // A random-reward target (a chest, the boat): while one is active the free-camera button
+  // shows, and in the free-camera mode a marker points at each active one.
+  void AddRandomRewardTarget(engine::SceneObject& target);
   void CloseUpgradeList() override;
   void CloseAllPanels() override;
   UpgradeBigItemHandler* InstantateNewUpgradeBigItem() override;
@@ -177,6 +181,7 @@ class GameUI : public engine::Component, public GameUIOperations {
   engine::SceneObject* RowParent(int32_t stateId) const;
   void ShowTabRows(int32_t id);
   void WatchRowsForSound();
+  void WatchRandomRewardTargets();
 
   // ---- controls ----
   engine::Handle<engine::Label> coinsCount, coinsPerSeccound, coinsPerSeccoundMultiliper;
@@ -204,7 +209,10 @@ class GameUI : public engine::Component, public GameUIOperations {
   engine::Handle<engine::Slider> _levelSlider;
   engine::Handle<FastUpgradeItem> _fastUpgradeItem;
   std::vector<engine::Handle<engine::OpacityGroup>> _uiPanels;  // hidden in the free-camera mode
-  std::vector<engine::Handle<engine::SceneObject>> _clickableItems;
+  std::vector<engine::Handle<engine::SceneObject>> _clickableItems;  // one marker per target, in order
+  std::vector<engine::Handle<engine::SceneObject>> _randomRewardTargets;
+  std::string _clickableItemUIPrefab = "ui/ClickableMarker";
+  bool _clickableItemsShown = false;  // the free-camera mode is on
   bool _controlsFound = false;
   uint64_t _panelCloseSubscription = 0, _internetSubscription = 0;  // while enabled
 
