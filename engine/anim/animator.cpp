@@ -124,6 +124,10 @@ Animator::Binding* Animator::Resolve(int index) {
 
 void Animator::Start() {
   if (!controller_) return;
+  // Room for a busy frame's state changes (a counter bounced by several payouts at once), so
+  // playing states allocates nothing in play.
+  events_.reserve(kEventsKept);
+  raising_.reserve(kEventsKept);
   for (size_t i = 0; i < controller_->parameters.size(); ++i) values_[i] = controller_->parameters[i].defaultValue;
   for (size_t l = 0; l < controller_->layers.size(); ++l)
     Enter(static_cast<int>(l), controller_->layers[l].defaultState, 0.0f, 0.0f);

@@ -116,6 +116,7 @@ class Animator : public Component {
     float blendElapsed = 0.0f;
     std::vector<glm::vec4> blendFrom;  // per track of the state's clip; rotations as quaternions
   };
+  static constexpr size_t kEventsKept = 32;
   struct PendingEvent {
     bool entered;  // else finished
     int layer;

@@ -98,6 +98,9 @@ void Haptics::SetEnabled(bool enabled) {
 
 void Haptics::Play(HapticPattern pattern) {
   if (!enabled_) return;
+  // A bounded record: every buy and reward plays one, for as long as the game runs.
+  if (played_.size() >= kPlayedKept) played_.erase(played_.begin());
+  if (played_.capacity() < kPlayedKept) played_.reserve(kPlayedKept);
   played_.push_back(pattern);
   for (const RumblePulse& pulse : Pulses(pattern)) {
     if (pulse.delay <= 0.0f)

@@ -8,7 +8,7 @@
 //
 // A pattern is one to three rumble pulses (strengths of the low and high frequency motors in
 // 0..1, a length, and a delay from the pattern's start). While enabled, Play records the
-// pattern (Played(), for tests and the developer panel) and sends its pulses: to the output set
+// pattern (Played(): the last few, for tests and the developer panel) and sends its pulses: to the output set
 // with SetOutput, else to the rumble device the platform opened, else nowhere. Pulses with a
 // delay go out from Step(), which the World calls once a frame with the real frame time when
 // the service was made by Of().
@@ -81,6 +81,8 @@ class Haptics {
   static std::string_view PatternName(HapticPattern pattern);
   static std::span<const RumblePulse> Pulses(HapticPattern pattern);
 
+  // The last kPlayedKept patterns played, oldest first (a long session keeps no more).
+  static constexpr size_t kPlayedKept = 64;
   const std::vector<HapticPattern>& Played() const { return played_; }
   void ClearPlayed() { played_.clear(); }
 

@@ -28,10 +28,19 @@ engine::PreferenceStore& UtilityHelper::SaveStore(engine::World& world) {
 
 // ---- doubles and booleans ------------------------------------------------------------------
 
+namespace {
+
+// The round-trip text of `value` in `buffer` (32 characters hold any double).
+std::string_view DoubleText(double value, char (&buffer)[32]) {
+  const auto result = engine::ToChars(buffer, buffer + sizeof(buffer), value);
+  return std::string_view(buffer, static_cast<size_t>(result.ptr - buffer));
+}
+
+}  // namespace
+
 std::string UtilityHelper::DoubleToString(double value) {
   char buffer[32];
-  const auto result = engine::ToChars(buffer, buffer + sizeof(buffer), value);
-  return std::string(buffer, result.ptr);
+  return std::string(DoubleText(value, buffer));
 }
 
 bool UtilityHelper::TryStringToDouble(std::string_view text, double& out) {
@@ -53,7 +62,9 @@ double UtilityHelper::StringToDouble(std::string_view text) {
 }
 
 void UtilityHelper::SetDouble(engine::PreferenceStore& store, std::string_view key, double value) {
-  store.SetString(key, DoubleToString(value));
+  // Written every income tick: the text goes in from the stack, into the buffer the key holds.
+  char buffer[32];
+  store.SetString(key, DoubleText(value, buffer));
 }
 
 double UtilityHelper::GetDouble(const engine::PreferenceStore& store, std::string_view key, double defaultValue) {

@@ -16,6 +16,7 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/scene/fields.h"
 #include "engine/scene/template_library.h"
+#include "engine/tween/easing.h"
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -61,7 +62,6 @@ constexpr glm::vec4 kDayColor{250.0f / 255.0f, 200.0f / 255.0f, 50.0f / 255.0f, 
 constexpr glm::vec4 kNightColor{112.0f / 255.0f, 165.0f / 255.0f, 187.0f / 255.0f, 1.0f};
 constexpr float kDialColorSeconds = 1.0f;
 // Seconds flying icons and tap popups stay out before they go back to the pool.
-constexpr double kFlyLifetime = 2.0;
 constexpr double kPopupLifetime = 3.0;
 // Layers of the fast-upgrade panel's animator: shown or hidden, the click, offer or none.
 constexpr int kFastShowLayer = 0;
@@ -287,6 +287,7 @@ void GameUI::PlayAnimator(engine::Animator* animator, std::string_view state, in
 void GameUI::OnFrame() {
   const float dt = GetWorld().GetClock().DeltaTime();
   if (_coinCount.running) WriteCoins(_coinCount.Step(dt));
+  StepFlights(dt);
 
   // The notice shows while the store can't write (a folder that can't be written, a full disk).
   _saveCheck -= dt;
@@ -460,25 +461,45 @@ void GameUI::FlyIcon(const std::string& templateName, engine::SceneObject* targe
   const glm::vec2 end = goal->ScreenPosition();
   // The arc bows up and to the side, like a coin tossed toward its counter.
   const glm::vec2 control = (start + end) * 0.5f + glm::vec2(-0.25f * (end.y - start.y), -0.15f * ui.ScreenSize().y);
-  engine::Handle<engine::SceneObject> iconHandle = icon->GetHandle();
-  engine::Handle<engine::Animator> bounce =
-      target->GetComponent<engine::Animator>() ? target->GetComponent<engine::Animator>()->HandleAs<engine::Animator>()
-                                                : engine::Handle<engine::Animator>();
-  engine::TweenManager::Of(world)
-      .Float(icon, 0.0f, 1.0f, kFlySeconds,
-             [iconHandle, start, control, end](float t) {
-               engine::SceneObject* flying = iconHandle.Get();
-               if (!flying) return;
-               const float u = 1.0f - t;
-               engine::UiTransform::Of(*flying).SetScreenPosition(u * u * start + 2.0f * u * t * control + t * t * end);
-             })
-      .SetEase(engine::Easing::InOutQuad)
-      .OnComplete([this, iconHandle, bounce, sound] {
-        if (engine::SceneObject* flying = iconHandle.Get()) flying->SetActive(false);
-        PlayAnimator(bounce.Get(), "AddCoins");
-        Sound(sound);
-      });
-  pool->Despawn(icon, kFlyLifetime);
+  Flight* slot = &_flights[0];
+  for (Flight& flight : _flights) {
+    if (!flight.flying) {
+      slot = &flight;
+      break;
+    }
+    if (flight.time > slot->time) slot = &flight;  // all busy: the one furthest along
+  }
+  if (slot->flying) StepFlight(*slot, kFlySeconds);  // lands now to make room
+  slot->icon = icon->GetHandle();
+  engine::Animator* bounce = target->GetComponent<engine::Animator>();
+  slot->bounce = bounce ? bounce->HandleAs<engine::Animator>() : engine::Handle<engine::Animator>();
+  slot->start = start;
+  slot->control = control;
+  slot->end = end;
+  slot->time = 0.0f;
+  slot->sound = sound;
+  slot->flying = true;
+}
+
+void GameUI::StepFlights(float dt) {
+  for (Flight& flight : _flights)
+    if (flight.flying) StepFlight(flight, dt);
+}
+
+void GameUI::StepFlight(Flight& flight, float dt) {
+  engine::SceneObject* icon = flight.icon.Get();
+  flight.time += dt;
+  const float t = static_cast<float>(engine::Ease(engine::Easing::InOutQuad, std::min(flight.time / kFlySeconds, 1.0f)));
+  if (icon) {
+    const float u = 1.0f - t;
+    engine::UiTransform::Of(*icon).SetScreenPosition(u * u * flight.start + 2.0f * u * t * flight.control + t * t * flight.end);
+  }
+  if (flight.time < kFlySeconds) return;
+  flight.flying = false;
+  if (icon)
+    if (auto* pool = GetWorld().FindService<engine::ObjectPool>()) pool->Despawn(icon);
+  PlayAnimator(flight.bounce.Get(), "AddCoins");
+  Sound(flight.sound);
 }
 
 void GameUI::FlyCoin() { FlyIcon(coinPrefab, coinsCount ? &coinsCount.Get()->Object() : nullptr, "coin"); }

@@ -176,6 +176,7 @@ class GameUI : public engine::Component, public GameUIOperations {
   void WriteCoins(double value);
   void SetCount(engine::Label* label, int32_t value);
   void FlyIcon(const std::string& templateName, engine::SceneObject* target, const char* sound);
+  void StepFlights(float dt);
   void PlayAnimator(engine::Animator* animator, std::string_view state, int layer = -1);
   void Sound(std::string_view effect);
   engine::SceneObject* RowParent(int32_t stateId) const;
@@ -234,6 +235,19 @@ class GameUI : public engine::Component, public GameUIOperations {
   int32_t _secondCurrentUpgradeNavButton = 0;
   std::array<float, kTabCount> _scrollbarDirections{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
   CountUp _coinCount;
+  // Icons on their way to a counter, stepped by the frame: a fixed list, so a payout's coin
+  // costs no allocation once the pool holds its icons. More at once than it holds: the
+  // oldest lands early.
+  struct Flight {
+    engine::Handle<engine::SceneObject> icon;
+    engine::Handle<engine::Animator> bounce;  // the counter's, played on landing
+    glm::vec2 start{0.0f}, control{0.0f}, end{0.0f};
+    float time = 0.0f;       // seconds flown
+    const char* sound = "";  // played on landing
+    bool flying = false;
+  };
+  std::array<Flight, 24> _flights;
+  void StepFlight(Flight& flight, float dt);
   double _shownCoins = 0.0;
   int32_t _locationIndex = 1;
   AgeTexts _ages;

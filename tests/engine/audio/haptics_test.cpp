@@ -43,6 +43,14 @@ TEST_F(HapticsTest, PatternsAreRecordedAndTheirPulsesGoOutOnTime) {
   EXPECT_EQ(haptics.PendingPulses(), 0u);
 }
 
+TEST_F(HapticsTest, TheRecordKeepsOnlyTheLastPatternsSoALongSessionDoesNotGrowIt) {
+  for (size_t i = 0; i < 3 * Haptics::kPlayedKept; ++i) haptics.Play(HapticPattern::Selection);
+  haptics.Play(HapticPattern::Success);
+  ASSERT_EQ(haptics.Played().size(), Haptics::kPlayedKept);
+  EXPECT_EQ(haptics.Played().back(), HapticPattern::Success) << "newest last";
+  EXPECT_EQ(haptics.Played().front(), HapticPattern::Selection);
+}
+
 TEST_F(HapticsTest, SwitchedOffNothingIsRecordedOrSentAndWaitingPulsesAreDropped) {
   haptics.Play(HapticPattern::Success);  // one pulse now, one in 0.1 s
   haptics.SetEnabled(false);
