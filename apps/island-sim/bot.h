@@ -33,7 +33,8 @@
 //   habits     before the choice, each feature's habit (bot_habit.h), starting one further
 //              along the list each look; the first that uses the look ends it
 // Counters: "tabSwitches", "botFastHolds", "botAdsWatched", "botTravels", "botHouseAdsClosed",
-// "botTapsCovered" (a tap that met a window, popup or video over the button)
+// "botTapsCovered" (a tap that met a window, popup or video over the button),
+// "botFreeCameraLeft" (the free-camera mode, which hides the HUD, left by its button)
 // (the rows count their own "rowPresses").
 // When the location has no tap button (a build without the HUD) it falls back to the economy
 // player of old: RewardedClick 5 times a second, the fast offer bought the way a held button
@@ -217,6 +218,11 @@ class Bot : public engine::Component {
   // ---- the location, through the interface --------------------------------------------
 
   void PlayThroughInterface(game::GameController& game, engine::UiSystem& ui, double time) {
+    // The free-camera mode hides the HUD: a look around, then back to the island's business.
+    if (!ui.IsVisible("clikerIcon") && ui.IsVisible("_freeCameraUI")) {
+      if (ui.Click("_freeCameraUI")) game::EventCounters::Of(GetWorld()).Add("botFreeCameraLeft");
+      return;
+    }
     if (time >= nextTap_) {
       // A window, a popup or a video over the button takes the tap: counted, not retried.
       if (!ui.Click("clikerIcon")) game::EventCounters::Of(GetWorld()).Add("botTapsCovered");
