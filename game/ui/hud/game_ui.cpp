@@ -238,6 +238,9 @@ void GameUI::OnCreate() {
 
 void GameUI::OnStart() {
   ClickerInfoUpdate(GameController::Instance() ? GameController::Instance()->TapReward() : 1);
+  // The income label in the player's language from the first frame, also while it is 0 (the
+  // controller only reports changes).
+  if (const GameController* game = GameController::Instance()) UpdateCoinsPerSeccound(game->playerCoinsPerSeccond(), 0.0);
   // The first tab opens once every line has spread its levels (their starts run this frame).
   Invoke(0.0, [this] {
     ChangeCurrentNavigationButton(_currentUpgradeNavButton);
