@@ -6,10 +6,14 @@
 //
 //   LocationWindowedFrame/quality:N   N = 0 low, 1 default, 2 high; goal at default: at most
 //                                     8 ms median. Counters: allocationsPerFrame (C++ heap,
-//                                     the drawing alone; goal 0), meshDraws, triangles.
+//                                     the drawing alone; goal 0), meshDraws, triangles,
+//                                     cpuMsPerFrame (every thread's CPU time, the rasteriser's
+//                                     included: steadier than the clock on a busy machine).
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
+
+#include <sys/resource.h>
 
 #include <cstdlib>
 
@@ -21,6 +25,15 @@
 #include "tests/support/allocation_counter.h"
 
 namespace {
+
+// CPU seconds of every thread of the process (the rasteriser's included): on a shared machine
+// this moves less than the wall clock when other work competes for the cores.
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 void LocationWindowedFrame(benchmark::State& state) {
   engine::Log::SetStandardErrorEnabled(false);
@@ -43,6 +56,7 @@ void LocationWindowedFrame(benchmark::State& state) {
       gl.renderer->RenderFrame(app.World(), size);
     }
     long long drawingAllocations = 0;
+    const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state) {
       app.Frame(bench::kFrame);
       const long long before = support::AllocationCount();
@@ -51,6 +65,8 @@ void LocationWindowedFrame(benchmark::State& state) {
       gl.window->SwapBuffers();
       glFinish();
     }
+    state.counters["cpuMsPerFrame"] =
+        (ProcessCpuSeconds() - cpuBefore) * 1e3 / static_cast<double>(state.iterations());
     state.counters["allocationsPerFrame"] =
         static_cast<double>(drawingAllocations) / static_cast<double>(state.iterations());
     const engine::RenderStats& stats = gl.renderer->Stats();

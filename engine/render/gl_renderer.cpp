@@ -868,6 +868,18 @@ void GlRenderer::DropUnusedTextures() {
   }
 }
 
+bool GlRenderer::IsSolid(const UiDrawList& list, uint32_t firstIndex) {
+  const uint32_t vertex = list.indices[firstIndex];
+  return vertex < list.vertices.size() && list.vertices[vertex].uv.x < 0.0f;
+}
+
+void GlRenderer::DrawUiRun(uint32_t firstIndex, uint32_t indexCount) {
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT,
+                 reinterpret_cast<const void*>(static_cast<uintptr_t>(firstIndex) * sizeof(uint32_t)));
+  ++stats_.uiDrawCalls;
+  stats_.triangles += static_cast<int>(indexCount / 3);
+}
+
 void GlRenderer::DrawUi(const UiDrawList& list, glm::ivec2 size) {
   UploadTextures(list);
   const size_t vertexBytes = list.vertices.size() * sizeof(UiVertex);
@@ -935,11 +947,28 @@ void GlRenderer::DrawUi(const UiDrawList& list, glm::ivec2 size) {
     const int bottom = static_cast<int>(std::ceil(y1));
     if (right <= left || bottom <= top) continue;
     glScissor(left, size.y - bottom, right - left, bottom - top);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.indexCount), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(static_cast<uintptr_t>(command.firstIndex) *
-                                                 sizeof(uint32_t)));
-    ++stats_.uiDrawCalls;
-    stats_.triangles += static_cast<int>(command.indexCount / 3);
+    if (mode != kUiCoverage) {
+      DrawUiRun(command.firstIndex, command.indexCount);
+      continue;
+    }
+    // Coverage commands hold text and the UI's flat shapes together; the solid triangles
+    // (see kSolidUv) go to the flat program in runs, keeping the painter's order.
+    const uint32_t end = command.firstIndex + command.indexCount / 3 * 3;
+    if (end == command.firstIndex) continue;
+    uint32_t runStart = command.firstIndex;
+    bool runSolid = IsSolid(list, runStart);
+    for (uint32_t index = runStart + 3; index <= end; index += 3) {
+      const bool solid = index < end && IsSolid(list, index);
+      if (index < end && solid == runSolid) continue;
+      const int runMode = runSolid ? kUiFlat : kUiCoverage;
+      if (runMode != boundMode) {
+        glUseProgram(uiPrograms_[runMode].program);
+        boundMode = runMode;
+      }
+      DrawUiRun(runStart, index - runStart);
+      runStart = index;
+      runSolid = solid;
+    }
   }
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);

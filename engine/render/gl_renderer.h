@@ -15,7 +15,8 @@
 // marked water is the sea: waves move its surface in the vertex shader, its colour deepens
 // away from its centre and the sun (the moon by night) glints on it.
 // UI: the draw list's vertices and indices go into one streaming buffer pair; each command
-// is one draw with its texture and scissor rectangle, straight alpha blending. Texture 0 is
+// is one draw with its texture and scissor rectangle, straight alpha blending (a coverage
+// command's solid triangles are drawn apart, flat, so the texture is read only where needed). Texture 0 is
 // a white texel; an alphaOnly texture is coverage (vertex colour, alpha times the texel); a
 // texture id the list doesn't describe draws as flat colour. The UI list's canvas is stretched
 // over the framebuffer when their sizes differ.
@@ -120,6 +121,8 @@ class GlRenderer final : public Renderer {
                const RenderSettings& settings, int bottomRow, glm::ivec2 size);
   bool MakeClouds();
   void DrawUi(const UiDrawList& list, glm::ivec2 size);
+  static bool IsSolid(const UiDrawList& list, uint32_t firstIndex);  // the triangle there
+  void DrawUiRun(uint32_t firstIndex, uint32_t indexCount);
   Camera* FindCamera(World& world);
   const GpuMesh* GpuMeshFor(const struct Mesh& mesh);
   // Makes a vertex array and buffer for the vertices; leaves the array bound.
