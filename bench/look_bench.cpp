@@ -6,7 +6,9 @@
 //
 //   LocationWindowedFrame/quality:N   N = 0 low, 1 default, 2 high; goal at default: at most
 //                                     8 ms median. Counters: allocationsPerFrame (C++ heap,
-//                                     the drawing alone; goal 0), meshDraws, triangles,
+//                                     the drawing alone; goal 0), meshDraws, meshDrawCalls,
+//                                     batched (meshes drawn in static batches),
+//                                     batchBuildsPerFrame, triangles,
 //                                     cpuMsPerFrame (every thread's CPU time, the rasteriser's
 //                                     included: steadier than the clock on a busy machine).
 #include <benchmark/benchmark.h>
@@ -51,26 +53,32 @@ void LocationWindowedFrame(benchmark::State& state) {
     }
     engine::UiSystem::Get(app.World()).SetScreenSize(glm::vec2(size));
     engine::RenderSettings::Of(app.World()).quality = static_cast<engine::RenderQuality>(state.range(0));
-    for (int warmUp = 0; warmUp < 5; ++warmUp) {
+    // Long enough for whatever stands still to settle into the static batches.
+    for (int warmUp = 0; warmUp < 120; ++warmUp) {
       app.Frame(bench::kFrame);
       gl.renderer->RenderFrame(app.World(), size);
     }
-    long long drawingAllocations = 0;
+    long long drawingAllocations = 0, batchBuilds = 0;
     const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state) {
       app.Frame(bench::kFrame);
       const long long before = support::AllocationCount();
       gl.renderer->RenderFrame(app.World(), size);
       drawingAllocations += support::AllocationCount() - before;
+      batchBuilds += gl.renderer->Stats().batchBuilds;
       gl.window->SwapBuffers();
       glFinish();
     }
     state.counters["cpuMsPerFrame"] =
         (ProcessCpuSeconds() - cpuBefore) * 1e3 / static_cast<double>(state.iterations());
+    state.counters["batchBuildsPerFrame"] =
+        static_cast<double>(batchBuilds) / static_cast<double>(state.iterations());
     state.counters["allocationsPerFrame"] =
         static_cast<double>(drawingAllocations) / static_cast<double>(state.iterations());
     const engine::RenderStats& stats = gl.renderer->Stats();
     state.counters["meshDraws"] = stats.meshDraws;
+    state.counters["meshDrawCalls"] = stats.meshDrawCalls;
+    state.counters["batched"] = stats.batched;
     state.counters["triangles"] = stats.triangles;
     state.counters["uiDrawCalls"] = stats.uiDrawCalls;
   }
