@@ -4,7 +4,10 @@
 // software renderer, LP_NUM_THREADS=2 unless the environment says otherwise). glFinish makes
 // the rasteriser's work count in its own frame.
 //
-//   LocationWindowedFrame/quality:N   N = 0 low, 1 default, 2 high; goal at default: at most
+//   LocationWindowedFrame/quality:N/batches:B
+//                                     N = 0 low, 1 default, 2 high; B = 0 draws every mesh on
+//                                     its own (to see what the static batches save); goal at
+//                                     default with batches: at most
 //                                     8 ms median. Counters: allocationsPerFrame (C++ heap,
 //                                     the drawing alone; goal 0), meshDraws, meshDrawCalls,
 //                                     batched (meshes drawn in static batches),
@@ -53,6 +56,7 @@ void LocationWindowedFrame(benchmark::State& state) {
     }
     engine::UiSystem::Get(app.World()).SetScreenSize(glm::vec2(size));
     engine::RenderSettings::Of(app.World()).quality = static_cast<engine::RenderQuality>(state.range(0));
+    engine::RenderSettings::Of(app.World()).staticBatches = state.range(1) != 0;
     // Long enough for whatever stands still to settle into the static batches.
     for (int warmUp = 0; warmUp < 120; ++warmUp) {
       app.Frame(bench::kFrame);
@@ -86,7 +90,7 @@ void LocationWindowedFrame(benchmark::State& state) {
   engine::Log::SetStandardErrorEnabled(true);
 }
 BENCHMARK(LocationWindowedFrame)
-    ->ArgName("quality")->Arg(0)->Arg(1)->Arg(2)
+    ->ArgNames({"quality", "batches"})->Args({0, 1})->Args({1, 1})->Args({2, 1})->Args({1, 0})
     ->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace

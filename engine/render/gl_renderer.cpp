@@ -527,7 +527,7 @@ void GlRenderer::DrawMeshes(World& world, const RenderSettings& lighting, glm::i
   glUniform3fv(p.fogRange, 1, glm::value_ptr(fogRange_));
 
   const QualityFeatures features = FeaturesOf(settings->quality);
-  GatherDraws(*library, planes, cameraPosition, features.shadows);
+  GatherDraws(*library, planes, cameraPosition, features.shadows, settings->staticBatches);
   const double time = world.GetClock().Time();
   // Waves repeat every few minutes of game time; wrapping keeps the shader's floats precise
   // over a long session.
@@ -630,7 +630,7 @@ uint64_t MemberMark(const MeshRenderer* renderer) {
 }  // namespace
 
 void GlRenderer::GatherDraws(MeshLibrary& library, const glm::vec4 planes[6],
-                             const glm::vec3& cameraPosition, bool shadows) {
+                             const glm::vec3& cameraPosition, bool shadows, bool batching) {
   if (batchGeneration_ == 0) {
     static uint64_t lastGeneration = 0;  // one GL context per thread: no race
     batchGeneration_ = ++lastGeneration;
@@ -673,7 +673,11 @@ void GlRenderer::GatherDraws(MeshLibrary& library, const glm::vec4 planes[6],
     // A batch handed on while this renderer was hidden is no longer its own.
     if (notes.batch >= 0 && batches_[static_cast<size_t>(notes.batch)].use != notes.batchUse)
       notes.batch = -1;
-    if (notes.batch < 0 && !renderer->water && notes.stillFrames >= notes.patience) {
+    if (!batching && notes.batch >= 0) {
+      batches_[static_cast<size_t>(notes.batch)].dirty = true;
+      notes.batch = -1;
+    }
+    if (batching && notes.batch < 0 && !renderer->water && notes.stillFrames >= notes.patience) {
       notes.batch = BatchFor(*renderer, glm::vec3(model[3]));
       StaticBatch& batch = batches_[static_cast<size_t>(notes.batch)];
       batch.dirty = true;

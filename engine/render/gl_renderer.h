@@ -148,7 +148,7 @@ class GlRenderer final : public Renderer {
   void AddShadow(const MeshDraw& draw, std::vector<ShadowVertex>& out);
   // Sorts this frame's renderers into batches and loose draws; remakes changed batches.
   void GatherDraws(MeshLibrary& library, const glm::vec4 planes[6], const glm::vec3& cameraPosition,
-                   bool shadows);
+                   bool shadows, bool batching);
   int BatchFor(const MeshRenderer& renderer, const glm::vec3& position);
   void BuildBatch(StaticBatch& batch, bool shadows);
   void ReleaseBatches();

@@ -316,6 +316,14 @@ TEST_F(StaticBatchTest, BatchesFollowWhatIsShownMovedAndTinted) {
   ExpectColor(Seen(late + up), {255, 0, 0}, "the new box, batched");
   EXPECT_GT(renderer_->Stats().batched, batchedBefore);
   EXPECT_EQ(renderer_->Stats().meshDraws, 5);
+
+  // Batches turned off: the same picture, every mesh on its own.
+  world.FindService<RenderSettings>()->staticBatches = false;
+  Draw();
+  EXPECT_EQ(renderer_->Stats().batched, 0);
+  EXPECT_EQ(renderer_->Stats().meshDrawCalls, 5);
+  ExpectColor(Seen(late + up), {255, 0, 0}, "the new box, alone");
+  ExpectColor(Seen(right + up), {255, 0, 0}, "the right box, alone");
 }
 
 TEST(NullRendererTest, DrawsNothingAndRefusesScreenshots) {
