@@ -43,7 +43,8 @@ void NightFrame(benchmark::State& state) {
     }
     const engine::UiDrawList noInterface;
     gl.renderer->SetUiDrawList(&noInterface);
-    for (int warmUp = 0; warmUp < 3; ++warmUp) {
+    // Long enough for whatever stands still to settle into the renderer's static batches.
+    for (int warmUp = 0; warmUp < 120; ++warmUp) {
       app.Frame(bench::kFrame);
       gl.renderer->RenderFrame(app.World(), size);
     }
@@ -58,6 +59,7 @@ void NightFrame(benchmark::State& state) {
                                             static_cast<double>(state.iterations());
     const engine::RenderStats& stats = gl.renderer->Stats();
     state.counters["meshDraws"] = stats.meshDraws;
+    state.counters["meshDrawCalls"] = stats.meshDrawCalls;
     state.counters["triangles"] = stats.triangles;
   }
   gl.renderer.reset();

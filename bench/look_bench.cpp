@@ -4,12 +4,21 @@
 // software renderer, LP_NUM_THREADS=2 unless the environment says otherwise). glFinish makes
 // the rasteriser's work count in its own frame.
 //
-//   LocationWindowedFrame/quality:N   N = 0 low, 1 default, 2 high; goal at default: at most
+//   LocationWindowedFrame/quality:N/batches:B
+//                                     N = 0 low, 1 default, 2 high; B = 0 draws every mesh on
+//                                     its own (to see what the static batches save); goal at
+//                                     default with batches: at most
 //                                     8 ms median. Counters: allocationsPerFrame (C++ heap,
-//                                     the drawing alone; goal 0), meshDraws, triangles.
+//                                     the drawing alone; goal 0), meshDraws, meshDrawCalls,
+//                                     batched (meshes drawn in static batches),
+//                                     batchBuildsPerFrame, triangles,
+//                                     cpuMsPerFrame (every thread's CPU time, the rasteriser's
+//                                     included: steadier than the clock on a busy machine).
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
+
+#include <sys/resource.h>
 
 #include <cstdlib>
 
@@ -21,6 +30,15 @@
 #include "tests/support/allocation_counter.h"
 
 namespace {
+
+// CPU seconds of every thread of the process (the rasteriser's included): on a shared machine
+// this moves less than the wall clock when other work competes for the cores.
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 void LocationWindowedFrame(benchmark::State& state) {
   engine::Log::SetStandardErrorEnabled(false);
@@ -38,23 +56,33 @@ void LocationWindowedFrame(benchmark::State& state) {
     }
     engine::UiSystem::Get(app.World()).SetScreenSize(glm::vec2(size));
     engine::RenderSettings::Of(app.World()).quality = static_cast<engine::RenderQuality>(state.range(0));
-    for (int warmUp = 0; warmUp < 5; ++warmUp) {
+    engine::RenderSettings::Of(app.World()).staticBatches = state.range(1) != 0;
+    // Long enough for whatever stands still to settle into the static batches.
+    for (int warmUp = 0; warmUp < 120; ++warmUp) {
       app.Frame(bench::kFrame);
       gl.renderer->RenderFrame(app.World(), size);
     }
-    long long drawingAllocations = 0;
+    long long drawingAllocations = 0, batchBuilds = 0;
+    const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state) {
       app.Frame(bench::kFrame);
       const long long before = support::AllocationCount();
       gl.renderer->RenderFrame(app.World(), size);
       drawingAllocations += support::AllocationCount() - before;
+      batchBuilds += gl.renderer->Stats().batchBuilds;
       gl.window->SwapBuffers();
       glFinish();
     }
+    state.counters["cpuMsPerFrame"] =
+        (ProcessCpuSeconds() - cpuBefore) * 1e3 / static_cast<double>(state.iterations());
+    state.counters["batchBuildsPerFrame"] =
+        static_cast<double>(batchBuilds) / static_cast<double>(state.iterations());
     state.counters["allocationsPerFrame"] =
         static_cast<double>(drawingAllocations) / static_cast<double>(state.iterations());
     const engine::RenderStats& stats = gl.renderer->Stats();
     state.counters["meshDraws"] = stats.meshDraws;
+    state.counters["meshDrawCalls"] = stats.meshDrawCalls;
+    state.counters["batched"] = stats.batched;
     state.counters["triangles"] = stats.triangles;
     state.counters["uiDrawCalls"] = stats.uiDrawCalls;
   }
@@ -62,7 +90,7 @@ void LocationWindowedFrame(benchmark::State& state) {
   engine::Log::SetStandardErrorEnabled(true);
 }
 BENCHMARK(LocationWindowedFrame)
-    ->ArgName("quality")->Arg(0)->Arg(1)->Arg(2)
+    ->ArgNames({"quality", "batches"})->Args({0, 1})->Args({1, 1})->Args({2, 1})->Args({1, 0})
     ->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace

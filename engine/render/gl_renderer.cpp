@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include <fmt/format.h>
 #include <glm/gtc/type_ptr.hpp>
@@ -32,6 +33,12 @@ constexpr int kShadowDiscVertices = kShadowWedges * 3;
 constexpr float kShadowDarkness = 0.38f;    // alpha at a shadow's centre
 constexpr float kLargestShadowCaster = 6.0f; // bounding radius above which a mesh is ground
 constexpr float kWaveHeight = 0.06f;
+
+// Static batches: the side of a patch of ground, and how many frames a mesh must keep still
+// before it joins one (longer once it has moved out of one: it is likely to move again).
+constexpr float kBatchCell = 12.0f;
+constexpr uint32_t kStillFrames = 30;
+constexpr uint32_t kStillFramesAfterMoving = 600;
 
 // The clouds: where each drifts (x at time 0, height, distance ahead), its size and speed.
 struct CloudPlace {
@@ -164,11 +171,14 @@ void main() {
 // Contact shadows: soft dark discs on the ground, black with an alpha that fades to the rim.
 const char* const kShadowVertexShader = R"(
 layout(location = 0) in vec4 aPositionAlpha;
+layout(location = 1) in float aReach;
 uniform mat4 uViewProjection;
+uniform vec2 uLean;  // how far a disc slides away from the sun, per unit of its radius
 out float vAlpha;
 void main() {
   vAlpha = aPositionAlpha.w;
-  gl_Position = uViewProjection * vec4(aPositionAlpha.xyz, 1.0);
+  vec3 position = aPositionAlpha.xyz + vec3(uLean.x, 0.0, uLean.y) * aReach;
+  gl_Position = uViewProjection * vec4(position, 1.0);
 }
 )";
 
@@ -352,12 +362,16 @@ bool GlRenderer::Initialise() {
   if (!shadowProgram_.program) return false;
   shadowProgram_.viewProjection = glGetUniformLocation(shadowProgram_.program, "uViewProjection");
   shadowProgram_.shade = glGetUniformLocation(shadowProgram_.program, "uShade");
+  shadowProgram_.lean = glGetUniformLocation(shadowProgram_.program, "uLean");
   glGenVertexArrays(1, &shadowVao_);
   glGenBuffers(1, &shadowBuffer_);
   glBindVertexArray(shadowVao_);
   glBindBuffer(GL_ARRAY_BUFFER, shadowBuffer_);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowVertex), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, sizeof(ShadowVertex),
+                        reinterpret_cast<const void*>(offsetof(ShadowVertex, reach)));
   glBindVertexArray(0);
   shadowVertices_.reserve(256 * kShadowDiscVertices);
   if (!MakeClouds()) return false;
@@ -397,6 +411,7 @@ bool GlRenderer::Initialise() {
 
 GlRenderer::~GlRenderer() {
   ReleaseMeshes();
+  ReleaseBatches();
   if (cloudMesh_.vao) glDeleteVertexArrays(1, &cloudMesh_.vao);
   if (cloudMesh_.vbo) glDeleteBuffers(1, &cloudMesh_.vbo);
   if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
@@ -476,6 +491,7 @@ void GlRenderer::DrawMeshes(World& world, const RenderSettings& lighting, glm::i
   }
   if (library->Serial() != meshLibrarySerial_) {
     ReleaseMeshes();
+    ReleaseBatches();
     meshLibrarySerial_ = library->Serial();
   }
   const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
@@ -510,33 +526,8 @@ void GlRenderer::DrawMeshes(World& world, const RenderSettings& lighting, glm::i
   fogRange_ = {settings->fogStart, 1.0f / fogSpan, settings->fogEnabled ? 1.0f : 0.0f};
   glUniform3fv(p.fogRange, 1, glm::value_ptr(fogRange_));
 
-  // Visible meshes, nearest first: what is in front hides what is behind before it is
-  // shaded (the sea, whose far side is farthest, comes last).
-  draws_.clear();
-  for (MeshRenderer* renderer : library->Renderers()) {
-    if (!renderer->IsActiveAndEnabled()) continue;
-    const Mesh* mesh = renderer->Resolve();
-    if (!mesh || mesh->data.vertices.empty()) continue;
-    const glm::mat4 model = renderer->Object().LocalToWorld();
-    const glm::mat3 linear(model);
-    if (!(std::abs(glm::determinant(linear)) > 1e-12f)) continue;  // squashed flat: unseen
-
-    const glm::vec3 localCentre = (mesh->data.boundsMin + mesh->data.boundsMax) * 0.5f;
-    const float localRadius = glm::length(mesh->data.boundsMax - mesh->data.boundsMin) * 0.5f;
-    const float scale = std::max({glm::length(linear[0]), glm::length(linear[1]),
-                                  glm::length(linear[2])});
-    const glm::vec3 centre(model * glm::vec4(localCentre, 1.0f));
-    const float radius = localRadius * scale;
-    if (SphereOutside(planes, centre, radius)) {
-      ++stats_.culled;
-      continue;
-    }
-    draws_.push_back({glm::length(centre - cameraPosition) + radius, renderer, mesh, model});
-  }
-  std::sort(draws_.begin(), draws_.end(),
-            [](const MeshDraw& a, const MeshDraw& b) { return a.farthest < b.farthest; });
-
   const QualityFeatures features = FeaturesOf(settings->quality);
+  GatherDraws(*library, planes, cameraPosition, features.shadows, settings->staticBatches);
   const double time = world.GetClock().Time();
   // Waves repeat every few minutes of game time; wrapping keeps the shader's floats precise
   // over a long session.
@@ -561,13 +552,15 @@ void GlRenderer::DrawMeshes(World& world, const RenderSettings& lighting, glm::i
   const glm::vec2 lean = glm::vec2(sunDirection.x, sunDirection.z) * 0.35f;
   shadowVertices_.clear();
   for (const MeshDraw& draw : draws_) {
-    const GpuMesh* gpu = GpuMeshFor(*draw.mesh);
-    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(draw.model)));
+    const StaticBatch* batch = draw.batch;
+    const GpuMesh* gpu = batch ? &batch->gpu : GpuMeshFor(*draw.mesh);
+    const glm::mat3 normalMatrix =
+        batch ? glm::mat3(1.0f) : glm::transpose(glm::inverse(glm::mat3(draw.model)));
     glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(draw.model));
     glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-    glUniform4fv(p.tint, 1, glm::value_ptr(draw.renderer->tint));
-    glUniform3fv(p.emission, 1, glm::value_ptr(draw.renderer->emission));
-    const bool water = draw.renderer->water;
+    glUniform4fv(p.tint, 1, glm::value_ptr(batch ? batch->tint : draw.renderer->tint));
+    glUniform3fv(p.emission, 1, glm::value_ptr(batch ? batch->emission : draw.renderer->emission));
+    const bool water = !batch && draw.renderer->water;
     if (water) {
       // The open sea is the shallows' own colour, darker and bluer, so a location's palette
       // sets both.
@@ -583,15 +576,23 @@ void GlRenderer::DrawMeshes(World& world, const RenderSettings& lighting, glm::i
     }
     glBindVertexArray(gpu->vao);
     glDrawArrays(GL_TRIANGLES, 0, gpu->vertexCount);
-    ++stats_.meshDraws;
+    ++stats_.meshDrawCalls;
     stats_.triangles += gpu->vertexCount / 3;
-    if (features.shadows && !water && draw.renderer->castShadow) AddShadow(draw, lean);
+    if (batch) {
+      stats_.meshDraws += static_cast<int>(batch->memberCount);
+      stats_.batched += static_cast<int>(batch->memberCount);
+      if (features.shadows)
+        shadowVertices_.insert(shadowVertices_.end(), batch->shadows.begin(), batch->shadows.end());
+      continue;
+    }
+    ++stats_.meshDraws;
+    if (features.shadows && !water && draw.renderer->castShadow) AddShadow(draw, shadowVertices_);
   }
   if (waterSet) glUniform4f(p.water, 0.0f, 0.0f, 0.0f, 0.0f);
   if (features.clouds) DrawClouds(time);
   glBindVertexArray(0);
   glDisable(GL_CULL_FACE);
-  if (!shadowVertices_.empty()) DrawShadows(viewProjection, *settings);
+  if (!shadowVertices_.empty()) DrawShadows(viewProjection, lean, *settings);
   // Below the far sea nothing of the sky shows: shade only the rows above it (a software
   // rasteriser pays for the sky's pixels even where the sea hides them).
   int skyBottom = 0;
@@ -612,12 +613,200 @@ void GlRenderer::DrawMeshes(World& world, const RenderSettings& lighting, glm::i
   glDisable(GL_DEPTH_TEST);
 }
 
+// ---- static batches ----
+
+namespace {
+
+// A mix of who is in a batch: equal member lists give equal values, and one renderer
+// swapped for another almost surely changes it.
+uint64_t MemberMark(const MeshRenderer* renderer) {
+  uint64_t x = reinterpret_cast<uintptr_t>(renderer);
+  x ^= x >> 33;
+  x *= 0xff51afd7ed558ccdull;
+  x ^= x >> 33;
+  return x;
+}
+
+}  // namespace
+
+void GlRenderer::GatherDraws(MeshLibrary& library, const glm::vec4 planes[6],
+                             const glm::vec3& cameraPosition, bool shadows, bool batching) {
+  if (batchGeneration_ == 0) {
+    static uint64_t lastGeneration = 0;  // one GL context per thread: no race
+    batchGeneration_ = ++lastGeneration;
+  }
+  for (StaticBatch& batch : batches_) {
+    batch.members.clear();
+    batch.seenSignature = 0;
+  }
+  draws_.clear();
+  for (MeshRenderer* renderer : library.Renderers()) {
+    if (!renderer->IsActiveAndEnabled()) continue;
+    const Mesh* mesh = renderer->Resolve();
+    if (!mesh || mesh->data.vertices.empty()) continue;
+    const glm::mat4 model = renderer->Object().LocalToWorld();
+    const glm::mat3 linear(model);
+    if (!(std::abs(glm::determinant(linear)) > 1e-12f)) continue;  // squashed flat: unseen
+
+    MeshRenderer::BatchNotes& notes = renderer->batchNotes;
+    if (notes.generation != batchGeneration_) {
+      notes = {};
+      notes.generation = batchGeneration_;
+      notes.patience = kStillFrames;
+    }
+    if (notes.model != model || notes.mesh != mesh || notes.tint != renderer->tint ||
+        notes.emission != renderer->emission) {
+      if (notes.batch >= 0) {
+        batches_[static_cast<size_t>(notes.batch)].dirty = true;
+        notes.batch = -1;
+        notes.patience = kStillFramesAfterMoving;
+      }
+      notes.model = model;
+      notes.mesh = mesh;
+      notes.tint = renderer->tint;
+      notes.emission = renderer->emission;
+      notes.stillFrames = 0;
+    } else if (notes.stillFrames < notes.patience) {
+      ++notes.stillFrames;
+    }
+    // The sea's waves and colour are worked out per draw: it always draws alone.
+    // A batch handed on while this renderer was hidden is no longer its own.
+    if (notes.batch >= 0 && batches_[static_cast<size_t>(notes.batch)].use != notes.batchUse)
+      notes.batch = -1;
+    if (!batching && notes.batch >= 0) {
+      batches_[static_cast<size_t>(notes.batch)].dirty = true;
+      notes.batch = -1;
+    }
+    if (batching && notes.batch < 0 && !renderer->water && notes.stillFrames >= notes.patience) {
+      notes.batch = BatchFor(*renderer, glm::vec3(model[3]));
+      StaticBatch& batch = batches_[static_cast<size_t>(notes.batch)];
+      batch.dirty = true;
+      notes.batchUse = batch.use;
+    }
+    if (notes.batch >= 0) {
+      StaticBatch& batch = batches_[static_cast<size_t>(notes.batch)];
+      batch.members.push_back(renderer);
+      batch.seenSignature += MemberMark(renderer);
+      continue;
+    }
+
+    const glm::vec3 localCentre = (mesh->data.boundsMin + mesh->data.boundsMax) * 0.5f;
+    const float localRadius = glm::length(mesh->data.boundsMax - mesh->data.boundsMin) * 0.5f;
+    const float scale = std::max({glm::length(linear[0]), glm::length(linear[1]),
+                                  glm::length(linear[2])});
+    const glm::vec3 centre(model * glm::vec4(localCentre, 1.0f));
+    const float radius = localRadius * scale;
+    if (SphereOutside(planes, centre, radius)) {
+      ++stats_.culled;
+      continue;
+    }
+    draws_.push_back({glm::length(centre - cameraPosition) + radius, renderer, mesh, model});
+  }
+  // The shadows a batch holds follow the quality: remake them all when it changes.
+  const bool remakeAll = shadows != batchShadows_;
+  batchShadows_ = shadows;
+  for (StaticBatch& batch : batches_) {
+    if (remakeAll || batch.dirty || batch.members.size() != batch.memberCount ||
+        batch.seenSignature != batch.signature)
+      BuildBatch(batch, shadows);
+    if (batch.memberCount == 0) continue;
+    if (SphereOutside(planes, batch.centre, batch.radius)) {
+      stats_.culled += static_cast<int>(batch.memberCount);
+      continue;
+    }
+    draws_.push_back({glm::length(batch.centre - cameraPosition) + batch.radius, nullptr, nullptr,
+                      glm::mat4(1.0f), &batch});
+  }
+  // Nearest first: what is in front hides what is behind before it is shaded (the sea,
+  // whose far side is farthest, comes last).
+  std::sort(draws_.begin(), draws_.end(),
+            [](const MeshDraw& a, const MeshDraw& b) { return a.farthest < b.farthest; });
+}
+
+int GlRenderer::BatchFor(const MeshRenderer& renderer, const glm::vec3& position) {
+  const glm::ivec2 cell(static_cast<int>(std::floor(position.x / kBatchCell)),
+                        static_cast<int>(std::floor(position.z / kBatchCell)));
+  int empty = -1;
+  for (size_t i = 0; i < batches_.size(); ++i) {
+    const StaticBatch& batch = batches_[i];
+    if (batch.cell == cell && batch.tint == renderer.tint && batch.emission == renderer.emission)
+      return static_cast<int>(i);
+    if (empty < 0 && batch.memberCount == 0 && batch.members.empty()) empty = static_cast<int>(i);
+  }
+  // An empty batch is handed on rather than a new one made: looks that come and go (a
+  // fading tint) would otherwise leave batches behind without end.
+  if (empty < 0) {
+    batches_.emplace_back();
+    empty = static_cast<int>(batches_.size() - 1);
+  }
+  StaticBatch& batch = batches_[static_cast<size_t>(empty)];
+  batch.cell = cell;
+  batch.tint = renderer.tint;
+  batch.emission = renderer.emission;
+  ++batch.use;
+  return empty;
+}
+
+void GlRenderer::BuildBatch(StaticBatch& batch, bool shadows) {
+  ++stats_.batchBuilds;
+  batch.dirty = false;
+  batch.memberCount = batch.members.size();
+  batch.signature = batch.seenSignature;
+  batch.shadows.clear();
+  batchScratch_.clear();
+  glm::vec3 lower(std::numeric_limits<float>::max());
+  glm::vec3 upper(std::numeric_limits<float>::lowest());
+  for (MeshRenderer* renderer : batch.members) {
+    const MeshRenderer::BatchNotes& notes = renderer->batchNotes;
+    const glm::mat4& model = notes.model;
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
+    for (const MeshVertex& vertex : notes.mesh->data.vertices) {
+      MeshVertex placed = vertex;
+      placed.position = glm::vec3(model * glm::vec4(vertex.position, 1.0f));
+      placed.normal = glm::normalize(normalMatrix * vertex.normal);
+      lower = glm::min(lower, placed.position);
+      upper = glm::max(upper, placed.position);
+      batchScratch_.push_back(placed);
+    }
+    if (shadows && renderer->castShadow) AddShadow({0.0f, renderer, notes.mesh, model}, batch.shadows);
+  }
+  batch.gpu.vertexCount = static_cast<int>(batchScratch_.size());
+  if (batchScratch_.empty()) return;
+  batch.centre = (lower + upper) * 0.5f;
+  batch.radius = glm::length(upper - lower) * 0.5f;
+  const size_t bytes = batchScratch_.size() * sizeof(MeshVertex);
+  if (!batch.gpu.vao) {
+    const int count = batch.gpu.vertexCount;
+    UploadMesh(batchScratch_, batch.gpu);  // leaves the array bound
+    batch.gpu.vertexCount = count;
+    batch.capacity = bytes;
+  } else {
+    glBindVertexArray(batch.gpu.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, batch.gpu.vbo);
+    if (bytes > batch.capacity) {
+      batch.capacity = bytes + bytes / 4;
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.capacity), nullptr, GL_STATIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), batchScratch_.data());
+  }
+  glBindVertexArray(0);
+}
+
+void GlRenderer::ReleaseBatches() {
+  for (StaticBatch& batch : batches_) {
+    if (batch.gpu.vao) glDeleteVertexArrays(1, &batch.gpu.vao);
+    if (batch.gpu.vbo) glDeleteBuffers(1, &batch.gpu.vbo);
+  }
+  batches_.clear();
+  batchGeneration_ = 0;  // every renderer's notes are stale: they start over
+}
+
 // ---- shadows, clouds and the sky ----
 
 // A mesh stands on the ground when it sits at its parent's origin height and no mesh of its
 // own model holds it up; its shadow covers its whole model (a trunk's shadow is as wide as
 // the crown above it).
-void GlRenderer::AddShadow(const MeshDraw& draw, const glm::vec2& lean) {
+void GlRenderer::AddShadow(const MeshDraw& draw, std::vector<ShadowVertex>& out) {
   const SceneObject& object = draw.renderer->Object();
   if (std::abs(object.LocalPosition().y) > 0.05f) return;
   const SceneObject* parent = object.Parent();
@@ -649,19 +838,20 @@ void GlRenderer::AddShadow(const MeshDraw& draw, const glm::vec2& lean) {
   }
   const float radius = std::max(reach * 1.25f, 0.3f);
   const glm::vec3 base(draw.model[3]);
-  const glm::vec3 centre{base.x + lean.x * radius, base.y + 0.03f, base.z + lean.y * radius};
+  const glm::vec3 centre{base.x, base.y + 0.03f, base.z};
   glm::vec3 previous = centre + glm::vec3(radius, 0.0f, 0.0f);
   for (int i = 1; i <= kShadowWedges; ++i) {
     const float angle = 6.2831853f * static_cast<float>(i) / kShadowWedges;
     const glm::vec3 next = centre + glm::vec3(std::cos(angle) * radius, 0.0f, std::sin(angle) * radius);
-    shadowVertices_.push_back({centre, kShadowDarkness});
-    shadowVertices_.push_back({previous, 0.0f});
-    shadowVertices_.push_back({next, 0.0f});
+    out.push_back({centre, kShadowDarkness, radius});
+    out.push_back({previous, 0.0f, radius});
+    out.push_back({next, 0.0f, radius});
     previous = next;
   }
 }
 
-void GlRenderer::DrawShadows(const glm::mat4& viewProjection, const RenderSettings& settings) {
+void GlRenderer::DrawShadows(const glm::mat4& viewProjection, const glm::vec2& lean,
+                             const RenderSettings& settings) {
   const size_t bytes = shadowVertices_.size() * sizeof(ShadowVertex);
   glBindVertexArray(shadowVao_);
   glBindBuffer(GL_ARRAY_BUFFER, shadowBuffer_);
@@ -672,6 +862,7 @@ void GlRenderer::DrawShadows(const glm::mat4& viewProjection, const RenderSettin
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), shadowVertices_.data());
   glUseProgram(shadowProgram_.program);
   glUniformMatrix4fv(shadowProgram_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform2fv(shadowProgram_.lean, 1, glm::value_ptr(lean));
   // The shade is the ambient light's own tint, very dark: shadows by night stay bluish.
   const glm::vec3 shade = EncodeForDisplay(settings.ambientColor * 0.15f);
   glUniform3fv(shadowProgram_.shade, 1, glm::value_ptr(shade));
@@ -868,6 +1059,18 @@ void GlRenderer::DropUnusedTextures() {
   }
 }
 
+bool GlRenderer::IsSolid(const UiDrawList& list, uint32_t firstIndex) {
+  const uint32_t vertex = list.indices[firstIndex];
+  return vertex < list.vertices.size() && list.vertices[vertex].uv.x < 0.0f;
+}
+
+void GlRenderer::DrawUiRun(uint32_t firstIndex, uint32_t indexCount) {
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT,
+                 reinterpret_cast<const void*>(static_cast<uintptr_t>(firstIndex) * sizeof(uint32_t)));
+  ++stats_.uiDrawCalls;
+  stats_.triangles += static_cast<int>(indexCount / 3);
+}
+
 void GlRenderer::DrawUi(const UiDrawList& list, glm::ivec2 size) {
   UploadTextures(list);
   const size_t vertexBytes = list.vertices.size() * sizeof(UiVertex);
@@ -935,11 +1138,28 @@ void GlRenderer::DrawUi(const UiDrawList& list, glm::ivec2 size) {
     const int bottom = static_cast<int>(std::ceil(y1));
     if (right <= left || bottom <= top) continue;
     glScissor(left, size.y - bottom, right - left, bottom - top);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.indexCount), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(static_cast<uintptr_t>(command.firstIndex) *
-                                                 sizeof(uint32_t)));
-    ++stats_.uiDrawCalls;
-    stats_.triangles += static_cast<int>(command.indexCount / 3);
+    if (mode != kUiCoverage) {
+      DrawUiRun(command.firstIndex, command.indexCount);
+      continue;
+    }
+    // Coverage commands hold text and the UI's flat shapes together; the solid triangles
+    // (see kSolidUv) go to the flat program in runs, keeping the painter's order.
+    const uint32_t end = command.firstIndex + command.indexCount / 3 * 3;
+    if (end == command.firstIndex) continue;
+    uint32_t runStart = command.firstIndex;
+    bool runSolid = IsSolid(list, runStart);
+    for (uint32_t index = runStart + 3; index <= end; index += 3) {
+      const bool solid = index < end && IsSolid(list, index);
+      if (index < end && solid == runSolid) continue;
+      const int runMode = runSolid ? kUiFlat : kUiCoverage;
+      if (runMode != boundMode) {
+        glUseProgram(uiPrograms_[runMode].program);
+        boundMode = runMode;
+      }
+      DrawUiRun(runStart, index - runStart);
+      runStart = index;
+      runSolid = solid;
+    }
   }
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);

@@ -3,7 +3,7 @@
 //   auto renderer = engine::GlRenderer::Create(window.Api());   // needs the context current
 //   if (!renderer) ...                                           // shaders failed (logged)
 //
-// 3D: one draw per visible MeshRenderer, nearest first (meshes whose bounding sphere is
+// 3D: one draw per visible MeshRenderer or static batch, nearest first (meshes whose bounding sphere is
 // outside the camera's view are skipped), lit per face by the sun and the ambient light,
 // linear fog by distance from the camera, gamma-encoded at the end (lighting is done in
 // linear colour). Light, fog and gamma are worked out per vertex, which for flat faces only
@@ -15,10 +15,15 @@
 // marked water is the sea: waves move its surface in the vertex shader, its colour deepens
 // away from its centre and the sun (the moon by night) glints on it.
 // UI: the draw list's vertices and indices go into one streaming buffer pair; each command
-// is one draw with its texture and scissor rectangle, straight alpha blending. Texture 0 is
+// is one draw with its texture and scissor rectangle, straight alpha blending (a coverage
+// command's solid triangles are drawn apart, flat, so the texture is read only where needed). Texture 0 is
 // a white texel; an alphaOnly texture is coverage (vertex colour, alpha times the texel); a
 // texture id the list doesn't describe draws as flat colour. The UI list's canvas is stretched
 // over the framebuffer when their sizes differ.
+// Meshes that keep still (same transform, mesh, tint and glow for a while) are drawn in
+// static batches: one buffer of world-space vertices per patch of ground and look, rebuilt
+// only when a member moves, changes, hides or a new one joins; whatever moves is drawn on
+// its own (and waits longer before it may join a batch again).
 // GPU buffers for meshes are made the first time a mesh is drawn and kept while the same
 // MeshLibrary is in use; UI textures are uploaded whenever UiTexture::version changes and
 // freed after they go unused for a few seconds of frames.
@@ -41,6 +46,7 @@
 
 namespace engine {
 
+class MeshLibrary;
 class MeshRenderer;
 
 class GlRenderer final : public Renderer {
@@ -88,11 +94,14 @@ class GlRenderer final : public Renderer {
   };
   struct ShadowProgram {
     uint32_t program = 0;
-    int viewProjection = -1, shade = -1;
+    int viewProjection = -1, shade = -1, lean = -1;
   };
+  // A shadow disc's corner without the sun's lean; the shader leans it by `reach` (the
+  // disc's radius), so a batch's discs stay right as the sun moves.
   struct ShadowVertex {
     glm::vec3 position;
     float alpha;
+    float reach;
   };
   // The UI is drawn with one of three small programs, chosen per command: sampling a
   // texture for flat shapes costs a software rasteriser about a third of the UI's time.
@@ -101,25 +110,55 @@ class GlRenderer final : public Renderer {
     uint32_t program = 0;
     int canvasSize = -1, texture = -1;
   };
-  // One MeshRenderer to draw this frame, with what the sort and the draw need.
+  // Meshes that have stood still for a while, with the same tint and glow, and lie in the
+  // same patch of ground, are drawn together from one buffer of world-space vertices. A
+  // batch is made again only when one of its members changes, leaves or joins (a stage
+  // shown or hidden touches the batches of its own patch alone).
+  struct StaticBatch {
+    glm::ivec2 cell{0};       // the patch of ground, in kBatchCell squares
+    uint64_t use = 0;         // bumped whenever an empty batch is handed to another look
+    glm::vec4 tint{1.0f};
+    glm::vec3 emission{0.0f};
+    GpuMesh gpu;
+    size_t capacity = 0;      // bytes allocated in gpu.vbo
+    glm::vec3 centre{0.0f};   // bounding sphere of what it holds
+    float radius = 0.0f;
+    size_t memberCount = 0;   // members it was built from
+    uint64_t signature = 0;   // and a mix of who they were
+    bool dirty = false;
+    std::vector<MeshRenderer*> members;       // this frame's, gathered before building
+    uint64_t seenSignature = 0;
+    std::vector<ShadowVertex> shadows;        // its members' contact shadows
+  };
+  // One MeshRenderer (or one batch) to draw this frame, with what the sort and the draw need.
   struct MeshDraw {
     float farthest;           // distance from the camera to the far side of its bounds
-    MeshRenderer* renderer;
+    MeshRenderer* renderer;   // null for a batch
     const struct Mesh* mesh;
     glm::mat4 model;
+    const StaticBatch* batch = nullptr;
   };
 
   explicit GlRenderer(GlApi api) : api_(api) {}
   bool Initialise();
   void Draw(World& world, glm::ivec2 size);
   void DrawMeshes(World& world, const struct RenderSettings& settings, glm::ivec2 size);
-  void DrawShadows(const glm::mat4& viewProjection, const RenderSettings& settings);
-  void AddShadow(const MeshDraw& draw, const glm::vec2& lean);
+  void DrawShadows(const glm::mat4& viewProjection, const glm::vec2& lean,
+                   const RenderSettings& settings);
+  void AddShadow(const MeshDraw& draw, std::vector<ShadowVertex>& out);
+  // Sorts this frame's renderers into batches and loose draws; remakes changed batches.
+  void GatherDraws(MeshLibrary& library, const glm::vec4 planes[6], const glm::vec3& cameraPosition,
+                   bool shadows, bool batching);
+  int BatchFor(const MeshRenderer& renderer, const glm::vec3& position);
+  void BuildBatch(StaticBatch& batch, bool shadows);
+  void ReleaseBatches();
   void DrawClouds(double time);
   void DrawSky(const glm::mat4& viewProjection, const glm::vec3& cameraPosition,
                const RenderSettings& settings, int bottomRow, glm::ivec2 size);
   bool MakeClouds();
   void DrawUi(const UiDrawList& list, glm::ivec2 size);
+  static bool IsSolid(const UiDrawList& list, uint32_t firstIndex);  // the triangle there
+  void DrawUiRun(uint32_t firstIndex, uint32_t indexCount);
   Camera* FindCamera(World& world);
   const GpuMesh* GpuMeshFor(const struct Mesh& mesh);
   // Makes a vertex array and buffer for the vertices; leaves the array bound.
@@ -148,6 +187,10 @@ class GlRenderer final : public Renderer {
   std::vector<GpuMesh> gpuMeshes_;             // by Mesh::id
   std::unordered_map<uint32_t, GpuTexture> textures_;  // by UiTexture::id
   std::vector<MeshDraw> draws_;                // this frame's visible meshes, kept for capacity
+  std::vector<StaticBatch> batches_;           // never shrinks while the library lives
+  uint64_t batchGeneration_ = 0;               // names this set of batches in BatchNotes
+  std::vector<MeshVertex> batchScratch_;       // vertices of the batch being built
+  bool batchShadows_ = false;                  // whether the batches hold their shadows
 
   Handle<Camera> camera_;                      // the camera found last frame
   uint64_t cameraSceneGeneration_ = ~0ull;     // World::SceneGeneration() when it was found

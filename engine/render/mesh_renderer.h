@@ -55,6 +55,22 @@ class MeshRenderer : public Component {
 
   void Load(Fields& fields) override;
 
+  // The GL renderer's notes on this renderer, for its static batches: what it was drawn with
+  // last, how many frames that has stayed the same and which batch holds it. Nobody else
+  // reads or writes them.
+  struct BatchNotes {
+    uint64_t generation = 0;   // the batch set these notes belong to (0: none yet)
+    glm::mat4 model{1.0f};
+    const Mesh* mesh = nullptr;
+    glm::vec4 tint{1.0f};
+    glm::vec3 emission{0.0f};
+    uint32_t stillFrames = 0;  // frames all of the above stayed the same
+    uint32_t patience = 0;     // still frames needed before it joins a batch
+    int batch = -1;            // index of its batch, -1 drawn on its own
+    uint64_t batchUse = 0;     // which use of that batch (batches are handed on when empty)
+  };
+  BatchNotes batchNotes;
+
  protected:
   void OnEnable() override;
   void OnDisable() override;

@@ -53,6 +53,9 @@ struct RenderSettings {
   float night = 0.0f;  // 0 by day .. 1 at full night: stars and the moon's glint
 
   RenderQuality quality = RenderQuality::Default;
+  // Meshes that keep still are drawn from shared static batches; off draws each on its own
+  // (the same picture, for measuring what the batches save).
+  bool staticBatches = true;
 
   // The world's settings; made (defaults) when it has none.
   static RenderSettings& Of(World& world);

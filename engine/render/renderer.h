@@ -23,7 +23,10 @@ class World;
 struct UiDrawList;
 
 struct RenderStats {
-  int meshDraws = 0;     // MeshRenderers drawn last frame
+  int meshDraws = 0;     // MeshRenderers drawn last frame (on their own or in a batch)
+  int batched = 0;       // of those, drawn as part of a static batch
+  int meshDrawCalls = 0; // 3D draw calls for them (a batch is one)
+  int batchBuilds = 0;   // static batches made again last frame
   int culled = 0;        // MeshRenderers outside the camera's view, skipped
   int uiDrawCalls = 0;   // UI draw commands issued
   int triangles = 0;     // 3D and UI triangles together

@@ -14,6 +14,9 @@
 //      too (it holds opaque texels and a disc), so text and panels share commands.
 //   2  the UI's sprite atlas: RGBA8, the texel times the vertex colour
 // Every texture a command uses is listed in `textures`.
+// A vertex whose uv is kSolidUv on a coverage texture is fully covered: the renderer need not
+// read the texture there (the inside of panels and cards is most of the UI's pixels, and a
+// software rasteriser pays dearly for every filtered read).
 #pragma once
 
 #include <cstdint>
@@ -22,6 +25,8 @@
 #include <glm/glm.hpp>
 
 namespace engine {
+
+inline constexpr glm::vec2 kSolidUv{-1.0f, -1.0f};
 
 struct UiVertex {
   glm::vec2 position;  // canvas pixels

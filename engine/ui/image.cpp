@@ -141,18 +141,20 @@ void Image::Emit(UiPassContext& context, const UiTransform& node) const {
     us[0] = static_cast<float>(disc.x), us[1] = us[2] = middleU, us[3] = static_cast<float>(disc.x + disc.width);
     vs[0] = static_cast<float>(disc.y), vs[1] = vs[2] = middleV, vs[3] = static_cast<float>(disc.y + disc.height);
   } else {
-    const glm::vec2 white = context.atlas.WhiteTexel();
     xs[0] = rect.x, xs[1] = rect.x + rect.width;
     ys[0] = rect.y, ys[1] = rect.y + rect.height;
-    us[0] = us[1] = white.x;
-    vs[0] = vs[1] = white.y;
+    us[0] = us[1] = vs[0] = vs[1] = 0.0f;  // unused: flat shapes are solid
   }
+  const bool flat = !hasSprite_ && radius <= 0.0f;
 
   if (!filled && columns == 1 && map.AxisAligned()) {
     // The common case: one rectangle.
     const glm::vec2 a = map.Apply({xs[0], ys[0]}), b = map.Apply({xs[1], ys[1]});
-    batch.AddRect(texture, glm::min(a, b), glm::max(a, b), glm::vec2(us[0], vs[0]) * texelToUv,
-                  glm::vec2(us[1], vs[1]) * texelToUv, packed);
+    if (flat)
+      batch.AddRect(texture, glm::min(a, b), glm::max(a, b), kSolidUv, kSolidUv, packed);
+    else
+      batch.AddRect(texture, glm::min(a, b), glm::max(a, b), glm::vec2(us[0], vs[0]) * texelToUv,
+                    glm::vec2(us[1], vs[1]) * texelToUv, packed);
     return;
   }
 
@@ -190,8 +192,11 @@ void Image::Emit(UiPassContext& context, const UiTransform& node) const {
 
   LocalVertex bufferA[kMaxVertices], bufferB[kMaxVertices];
   UiVertex out[kMaxVertices];
-  for (int row = 0; row < rows; ++row)
-    for (int column = 0; column < columns; ++column) {
+  // A rounded shape's middle goes first: the quads don't overlap, and the renderer draws the
+  // solid middle apart from the edges that read the disc, so one run of each is cheapest.
+  for (int piece = 0; piece < rows * columns; ++piece) {
+      const int cell = columns == 3 ? (piece + 4) % 9 : piece;
+      const int row = cell / columns, column = cell % columns;
       const float x0 = xs[column], x1 = xs[column + 1], y0 = ys[row], y1 = ys[row + 1];
       if (x1 - x0 <= 0.0f || y1 - y0 <= 0.0f) continue;
       const float u0 = us[column], u1 = us[column + 1], v0 = vs[row], v1 = vs[row + 1];
@@ -208,7 +213,10 @@ void Image::Emit(UiPassContext& context, const UiTransform& node) const {
           std::swap(polygon, spare);
         }
         if (count < 3) continue;
-        for (int i = 0; i < count; ++i) out[i] = {map.Apply(polygon[i].position), polygon[i].uv * texelToUv, packed};
+        // A flat shape and the middle of a rounded one are solid: no texture read.
+        const bool solid = flat || (columns == 3 && row == 1 && column == 1);
+        for (int i = 0; i < count; ++i)
+          out[i] = {map.Apply(polygon[i].position), solid ? kSolidUv : polygon[i].uv * texelToUv, packed};
         batch.AddPolygon(texture, out, count);
       }
     }

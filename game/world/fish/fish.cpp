@@ -169,7 +169,11 @@ void Fish::AvoidObstacles(float dt, bool inside) {
 void Fish::GatherNearby(const glm::vec3& around) {
   nearby_.clear();
   const float reach = obstacleSensingDistance + kGatherMargin;
-  for (engine::Collider* collider : engine::Physics::Of(GetWorld()).Colliders()) {
+  const auto& colliders = engine::Physics::Of(GetWorld()).Colliders();
+  // Room for all of them at once: grown a little at a time, the list would still allocate
+  // now and then, long after start, whenever a fish first swims where more of them lie.
+  nearby_.reserve(colliders.size());
+  for (engine::Collider* collider : colliders) {
     if (collider->isTrigger) continue;  // water and pick volumes do not turn a fish
     bool near = true;  // ground planes stretch everywhere
     if (collider->GetShape() == engine::Collider::Shape::Box) {

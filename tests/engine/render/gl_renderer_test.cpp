@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "engine/camera/camera.h"
 #include "engine/log/log.h"
@@ -180,6 +181,149 @@ TEST_F(GlRendererTest, SkyMeshesTintAndCulling) {
   settings->sunDirection = {0.0f, 0.0f, -1.0f};
   Draw();
   ExpectColor(At(32, 48), {255, 0, 0}, "the box from behind");
+}
+
+// One coverage command holding solid shapes (kSolidUv) and textured ones: the renderer draws
+// the solid ones apart, and the picture must still be painted in the list's order.
+TEST_F(GlRendererTest, SolidAndTexturedShapesOfOneCommandKeepTheirOrder) {
+  UiTexture coverage;
+  coverage.id = 7;
+  coverage.width = 1;
+  coverage.height = 1;
+  coverage.alphaOnly = true;
+  coverage.pixels = {255};
+  coverage.version = 1;
+  list.textures = {&coverage};
+  const auto shape = [&](glm::vec4 rect, uint32_t color, bool solid) {
+    const uint32_t base = static_cast<uint32_t>(list.vertices.size());
+    const glm::vec2 uv = solid ? kSolidUv : glm::vec2(0.5f);
+    list.vertices.push_back({{rect.x, rect.y}, uv, color});
+    list.vertices.push_back({{rect.x + rect.z, rect.y}, uv, color});
+    list.vertices.push_back({{rect.x + rect.z, rect.y + rect.w}, uv, color});
+    list.vertices.push_back({{rect.x, rect.y + rect.w}, uv, color});
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) list.indices.push_back(base + i);
+  };
+  shape({0, 0, 64, 96}, PackColor({1, 0, 0, 1}), true);      // a solid red panel
+  shape({0, 0, 32, 96}, PackColor({0, 0, 1, 1}), false);     // blue "text" over its left half
+  shape({0, 0, 16, 48}, PackColor({0, 1, 0, 1}), true);      // a solid green badge over that
+  shape({0, 0, 8, 24}, PackColor({1, 1, 1, 0.5f}), false);   // and half-white "text" on top
+  list.commands.push_back({7, 0, static_cast<uint32_t>(list.indices.size()), {0, 0, 1e9f, 1e9f}});
+  Draw();
+  ExpectColor(At(50, 80), {255, 0, 0}, "the panel");
+  ExpectColor(At(24, 80), {0, 0, 255}, "text over the panel");
+  ExpectColor(At(12, 40), {0, 255, 0}, "the badge over the text");
+  ExpectColor(At(4, 10), {128, 255, 128}, "half-white over the badge");
+}
+
+// Meshes that keep still are drawn from shared batches; what hides, moves or changes colour
+// must show so at once, and whatever moves never waits in a batch.
+class StaticBatchTest : public GlRendererTest {
+ protected:
+  void SetUp() override {
+    GlRendererTest::SetUp();
+    RenderSettings* settings = world.FindService<RenderSettings>();
+    settings->skyColor = settings->fogColor = {0.0f, 0.0f, 1.0f};
+    settings->fogEnabled = false;
+    settings->quality = RenderQuality::Low;
+    settings->ambientColor = glm::vec3(0.0f);
+    settings->sunColor = glm::vec3(1.0f);
+    settings->sunIntensity = 1.0f;
+    settings->sunDirection = {0.0f, 0.0f, 1.0f};
+    SceneObject* cameraObject = world.CreateObject("Camera");
+    cameraObject->SetPosition({0, 0, -10});
+    camera = cameraObject->AddComponent<Camera>();
+  }
+  SceneObject* AddBox(const char* name, glm::vec3 position) {
+    SceneObject* object = world.CreateObject(name);
+    object->SetPosition(position);
+    auto* renderer = object->AddComponent<MeshRenderer>();
+    renderer->SetRecipe(DefaultRecipe(MeshShape::Box));
+    renderer->tint = {1.0f, 0.0f, 0.0f, 1.0f};
+    return object;
+  }
+  // The pixel (from the top-left) where a world point shows.
+  glm::ivec2 PixelOf(glm::vec3 point) const {
+    const float aspect = static_cast<float>(kSize.x) / static_cast<float>(kSize.y);
+    const glm::vec4 clip = camera->Projection(aspect) * camera->View() * glm::vec4(point, 1.0f);
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    return {static_cast<int>((ndc.x * 0.5f + 0.5f) * kSize.x),
+            static_cast<int>((0.5f - ndc.y * 0.5f) * kSize.y)};
+  }
+  glm::ivec3 Seen(glm::vec3 point) const {
+    const glm::ivec2 pixel = PixelOf(point);
+    return At(pixel.x, pixel.y);
+  }
+  // Frames enough for still meshes to join their batches, a walker moving all along.
+  void Settle(SceneObject* walker) {
+    for (int frame = 0; frame < 40; ++frame) {
+      walker->SetPosition({0.0f, 1.5f + 0.01f * static_cast<float>(frame % 7), 0.0f});
+      Draw();
+    }
+  }
+  Camera* camera = nullptr;
+};
+
+TEST_F(StaticBatchTest, BatchesFollowWhatIsShownMovedAndTinted) {
+  const glm::vec3 left{-2.0f, -0.5f, 0.0f}, middle{0.0f, -0.5f, 0.0f}, right{2.0f, -0.5f, 0.0f};
+  const glm::vec3 up(0.0f, 0.5f, 0.0f);  // a box's middle above its base
+  SceneObject* a = AddBox("Left", left);
+  SceneObject* b = AddBox("Middle", middle);
+  AddBox("Right", right);
+  SceneObject* walker = AddBox("Walker", {0.0f, 1.5f, 0.0f});
+  walker->SetLocalScale(glm::vec3(0.5f));
+  Settle(walker);
+  EXPECT_EQ(renderer_->Stats().meshDraws, 4);
+  EXPECT_EQ(renderer_->Stats().batched, 3) << "the three still boxes, not the walker";
+  EXPECT_LT(renderer_->Stats().meshDrawCalls, 4);
+  for (const glm::vec3& base : {left, middle, right})
+    ExpectColor(Seen(base + up), {255, 0, 0}, "a batched box");
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    glm::vec3 redAt, skyAt;
+    int batched;  // right after the change
+  };
+  const Step steps[] = {
+      {"a stage hidden leaves its batch", [&] { b->SetActive(false); }, left + up, middle + up, 2},
+      {"shown again it is back at once", [&] { b->SetActive(true); }, middle + up, {0, 3, 0}, 3},
+      {"moved, it is drawn where it went", [&] { a->SetPosition(left + glm::vec3(0, 2, 0)); },
+       left + glm::vec3(0, 2.5f, 0), left + up, 2},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    walker->SetPosition({0.0f, 1.6f, 0.0f});
+    Draw();
+    SCOPED_TRACE(step.what);
+    ExpectColor(Seen(step.redAt), {255, 0, 0}, "drawn");
+    ExpectColor(Seen(step.skyAt), {0, 0, 255}, "not drawn");
+    EXPECT_EQ(renderer_->Stats().batched, step.batched);
+  }
+
+  // A new tint shows in the very frame it is set, batched or not.
+  b->GetComponent<MeshRenderer>()->tint = {0.0f, 1.0f, 0.0f, 1.0f};
+  Draw();
+  ExpectColor(Seen(middle + up), {0, 255, 0}, "tinted green");
+  ExpectColor(Seen(right + up), {255, 0, 0}, "its neighbour keeps red");
+
+  // A box made later joins once it has kept still, and stays drawn throughout.
+  const glm::vec3 late{0.0f, -2.5f, 0.0f};
+  AddBox("Late", late);
+  Draw();
+  ExpectColor(Seen(late + up), {255, 0, 0}, "a new box, drawn on its own");
+  const int batchedBefore = renderer_->Stats().batched;
+  Settle(walker);
+  ExpectColor(Seen(late + up), {255, 0, 0}, "the new box, batched");
+  EXPECT_GT(renderer_->Stats().batched, batchedBefore);
+  EXPECT_EQ(renderer_->Stats().meshDraws, 5);
+
+  // Batches turned off: the same picture, every mesh on its own.
+  world.FindService<RenderSettings>()->staticBatches = false;
+  Draw();
+  EXPECT_EQ(renderer_->Stats().batched, 0);
+  EXPECT_EQ(renderer_->Stats().meshDrawCalls, 5);
+  ExpectColor(Seen(late + up), {255, 0, 0}, "the new box, alone");
+  ExpectColor(Seen(right + up), {255, 0, 0}, "the right box, alone");
 }
 
 TEST(NullRendererTest, DrawsNothingAndRefusesScreenshots) {
