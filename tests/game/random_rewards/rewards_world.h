@@ -32,27 +32,14 @@
 #include "game/core/feature_operations.h"
 #include "game/core/game_controller.h"
 #include "game/features/clock/time_manager.h"
+#include "tests/support/forwarding_store.h"
 
 namespace test {
 
 // A save store several worlds share, as a restart shares the file.
-class SharedStore : public engine::PreferenceStore {
+class SharedStore : public support::ForwardingStore {
  public:
-  explicit SharedStore(std::shared_ptr<engine::PreferenceStore> inner) : inner_(std::move(inner)) {}
-  int32_t GetInt(std::string_view key, int32_t d) const override { return inner_->GetInt(key, d); }
-  float GetFloat(std::string_view key, float d) const override { return inner_->GetFloat(key, d); }
-  std::string GetString(std::string_view key, std::string_view d) const override { return inner_->GetString(key, d); }
-  void SetInt(std::string_view key, int32_t v) override { inner_->SetInt(key, v); }
-  void SetFloat(std::string_view key, float v) override { inner_->SetFloat(key, v); }
-  void SetString(std::string_view key, std::string_view v) override { inner_->SetString(key, v); }
-  bool HasKey(std::string_view key) const override { return inner_->HasKey(key); }
-  void DeleteKey(std::string_view key) override { inner_->DeleteKey(key); }
-  void DeleteAll() override { inner_->DeleteAll(); }
-  bool Flush() override { return inner_->Flush(); }
-  void CommitFrame() override { inner_->CommitFrame(); }
-
- private:
-  std::shared_ptr<engine::PreferenceStore> inner_;
+  using ForwardingStore::ForwardingStore;
 };
 
 // Ads, tasks, analytics, haptics and the camera, writing down what they are asked.

@@ -28,28 +28,15 @@
 #include "game/core/player_data.h"
 #include "game/ui/hud/game_ui.h"
 #include "tests/game/core_logic/scene_builder.h"
+#include "tests/support/forwarding_store.h"
 
 namespace test {
 
 // A store in memory whose IsSaving() a test switches (a folder that can't be written).
-class SwitchableStore : public engine::PreferenceStore {
+class SwitchableStore : public support::ForwardingStore {
  public:
   bool saving = true;
-  int32_t GetInt(std::string_view key, int32_t d) const override { return inner_->GetInt(key, d); }
-  float GetFloat(std::string_view key, float d) const override { return inner_->GetFloat(key, d); }
-  std::string GetString(std::string_view key, std::string_view d) const override { return inner_->GetString(key, d); }
-  void SetInt(std::string_view key, int32_t v) override { inner_->SetInt(key, v); }
-  void SetFloat(std::string_view key, float v) override { inner_->SetFloat(key, v); }
-  void SetString(std::string_view key, std::string_view v) override { inner_->SetString(key, v); }
-  bool HasKey(std::string_view key) const override { return inner_->HasKey(key); }
-  void DeleteKey(std::string_view key) override { inner_->DeleteKey(key); }
-  void DeleteAll() override { inner_->DeleteAll(); }
-  bool Flush() override { return inner_->Flush(); }
-  void CommitFrame() override { inner_->CommitFrame(); }
   bool IsSaving() const override { return saving; }
-
- private:
-  std::unique_ptr<engine::PreferenceStore> inner_ = engine::MakeMemoryPreferenceStore();
 };
 
 class HudWorld {

@@ -1,0 +1,43 @@
+// forwarding_store.h - a preference store that hands every call to another one (a store in
+// memory unless given), for test stores that change one thing: one several worlds share (a
+// restart), one whose IsSaving() a test switches, one that records what is written.
+//
+//   class SwitchableStore : public support::ForwardingStore {
+//    public:
+//     bool saving = true;
+//     bool IsSaving() const override { return saving; }
+//   };
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/prefs/preference_store.h"
+
+namespace support {
+
+class ForwardingStore : public engine::PreferenceStore {
+ public:
+  explicit ForwardingStore(std::shared_ptr<engine::PreferenceStore> inner = engine::MakeMemoryPreferenceStore())
+      : inner_(std::move(inner)) {}
+
+  int32_t GetInt(std::string_view key, int32_t d) const override { return inner_->GetInt(key, d); }
+  float GetFloat(std::string_view key, float d) const override { return inner_->GetFloat(key, d); }
+  std::string GetString(std::string_view key, std::string_view d) const override { return inner_->GetString(key, d); }
+  void SetInt(std::string_view key, int32_t v) override { inner_->SetInt(key, v); }
+  void SetFloat(std::string_view key, float v) override { inner_->SetFloat(key, v); }
+  void SetString(std::string_view key, std::string_view v) override { inner_->SetString(key, v); }
+  bool HasKey(std::string_view key) const override { return inner_->HasKey(key); }
+  void DeleteKey(std::string_view key) override { inner_->DeleteKey(key); }
+  void DeleteAll() override { inner_->DeleteAll(); }
+  bool Flush() override { return inner_->Flush(); }
+  void CommitFrame() override { inner_->CommitFrame(); }
+  bool IsSaving() const override { return inner_->IsSaving(); }
+
+ private:
+  std::shared_ptr<engine::PreferenceStore> inner_;
+};
+
+}  // namespace support
