@@ -1,6 +1,7 @@
 #include "engine/platform/desktop/desktop_device.h"
 
 #include <fmt/format.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <spawn.h>
@@ -10,12 +11,15 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <span>
 #include <sstream>
 #include <thread>
 
@@ -60,24 +64,48 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
 // [SECTION] Network routes
 // ============================================================================================
 
-std::vector<std::vector<std::string_view>> SplitRows(std::string_view table) {
-  std::vector<std::vector<std::string_view>> rows;
+// Hands `row` the whitespace-separated fields of each non-empty line of `table` (the first
+// kMaxFields; more are never needed) until it returns true. Nothing is allocated: the route
+// tables are read once a second for as long as the game runs.
+constexpr size_t kMaxFields = 12;
+template <class RowCheck>
+bool AnyRow(std::string_view table, RowCheck&& row) {
+  std::array<std::string_view, kMaxFields> fields;
   while (!table.empty()) {
     const size_t end = table.find('\n');
     std::string_view line = table.substr(0, end);
     table = end == std::string_view::npos ? std::string_view{} : table.substr(end + 1);
-    std::vector<std::string_view> fields;
-    while (!line.empty()) {
+    size_t count = 0;
+    while (!line.empty() && count < fields.size()) {
       const size_t start = line.find_first_not_of(" \t");
       if (start == std::string_view::npos) break;
       line.remove_prefix(start);
       const size_t stop = line.find_first_of(" \t");
-      fields.push_back(line.substr(0, stop));
+      fields[count++] = line.substr(0, stop);
       line = stop == std::string_view::npos ? std::string_view{} : line.substr(stop);
     }
-    if (!fields.empty()) rows.push_back(std::move(fields));
+    if (count > 0 && row(std::span<const std::string_view>(fields.data(), count))) return true;
   }
-  return rows;
+  return false;
+}
+
+// The whole of a small system file into `into` (its buffer kept between reads). False when it
+// can't be opened or read.
+bool ReadSystemFile(const char* path, std::string& into) {
+  into.clear();
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char chunk[1024];
+  bool ok = true;
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ok = false;
+    if (got <= 0) break;
+    into.append(chunk, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return ok;
 }
 
 bool ParseHex(std::string_view text, unsigned long& value) {
@@ -106,38 +134,36 @@ bool IsUsableInterface(std::string_view name, const DesktopDevice::InterfaceChec
 
 // Columns: Iface Destination Gateway Flags RefCnt Use Metric Mask ... (first row is a header).
 bool Ipv4HasDefaultRoute(std::string_view table, const DesktopDevice::InterfaceCheck& interfaceUp) {
-  for (const auto& row : SplitRows(table)) {
+  return AnyRow(table, [&](std::span<const std::string_view> row) {
     unsigned long flags = 0;
-    if (row.size() < 8 || !ParseHex(row[3], flags)) continue;  // also skips the header
-    if (IsAllZeros(row[1]) && IsAllZeros(row[7]) && (flags & kRouteUp) &&
-        IsUsableInterface(row[0], interfaceUp)) {
-      return true;
-    }
-  }
-  return false;
+    if (row.size() < 8 || !ParseHex(row[3], flags)) return false;  // also skips the header
+    return IsAllZeros(row[1]) && IsAllZeros(row[7]) && (flags & kRouteUp) && IsUsableInterface(row[0], interfaceUp);
+  });
 }
 
 // Columns: destination, prefix length, source, source prefix, next hop, metric, refs, use,
 // flags, interface. The kernel keeps an "unreachable" default route on lo; that one is skipped.
 bool Ipv6HasDefaultRoute(std::string_view table, const DesktopDevice::InterfaceCheck& interfaceUp) {
-  for (const auto& row : SplitRows(table)) {
+  return AnyRow(table, [&](std::span<const std::string_view> row) {
     unsigned long flags = 0;
-    if (row.size() < 10 || row[0].size() != 32 || !ParseHex(row[8], flags)) continue;
-    if (IsAllZeros(row[0]) && IsAllZeros(row[1]) && (flags & kRouteUp) &&
-        IsUsableInterface(row[9], interfaceUp)) {
-      return true;
-    }
-  }
-  return false;
+    if (row.size() < 10 || row[0].size() != 32 || !ParseHex(row[8], flags)) return false;
+    return IsAllZeros(row[0]) && IsAllZeros(row[1]) && (flags & kRouteUp) && IsUsableInterface(row[9], interfaceUp);
+  });
 }
 
 // An interface whose state can't be read is trusted: the route is there, after all.
 bool SystemInterfaceUp(std::string_view name) {
-  if (name.find('/') != std::string_view::npos || name == "." || name == "..") return false;
-  const std::optional<std::string> state =
-      ReadSmallFile(fmt::format("/sys/class/net/{}/operstate", name));
-  if (!state) return true;
-  const std::string value = Trimmed(*state);
+  if (name.find('/') != std::string_view::npos || name == "." || name == ".." || name.size() > 64) return false;
+  char path[128];
+  std::snprintf(path, sizeof path, "/sys/class/net/%.*s/operstate", static_cast<int>(name.size()), name.data());
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  char text[32];
+  const ssize_t got = ::read(fd, text, sizeof text);
+  ::close(fd);
+  if (got <= 0) return true;
+  std::string_view value(text, static_cast<size_t>(got));
+  while (!value.empty() && (value.back() == '\n' || value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
   return value == "up" || value == "unknown";  // "unknown": tunnels and such never say "up"
 }
 
@@ -317,9 +343,15 @@ DesktopDevice::DesktopDevice(std::string saveFolder, std::string machineIdPath)
     : saveFolder_(std::move(saveFolder)), machineIdPath_(std::move(machineIdPath)) {}
 
 bool DesktopDevice::PlatformNetworkReachable() const {
-  const std::string ipv4 = ReadSmallFile("/proc/net/route").value_or("");
-  const std::string ipv6 = ReadSmallFile("/proc/net/ipv6_route").value_or("");
-  return HasDefaultRoute(ipv4, ipv6, &SystemInterfaceUp);
+  // Features ask every frame (is a video there to offer?): the route tables are read at most
+  // once a second, so a frame neither reads files nor allocates for the answer.
+  const auto now = std::chrono::steady_clock::now();
+  if (reachableReadAt_ && now - *reachableReadAt_ < kReachableFor) return reachable_;
+  if (!ReadSystemFile("/proc/net/route", routes4_)) routes4_.clear();
+  if (!ReadSystemFile("/proc/net/ipv6_route", routes6_)) routes6_.clear();
+  reachable_ = HasDefaultRoute(routes4_, routes6_, &SystemInterfaceUp);
+  reachableReadAt_ = now;
+  return reachable_;
 }
 
 bool DesktopDevice::HasDefaultRoute(std::string_view ipv4Table, std::string_view ipv6Table,

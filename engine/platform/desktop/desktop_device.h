@@ -16,7 +16,9 @@
 //   characters it holds. Tests replace the opener.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +79,11 @@ class DesktopDevice final : public Device {
   std::string machineIdPath_;
   UrlOpener urlOpener_;               // empty: the desktop's xdg-open
   mutable std::string deviceId_;      // empty until DeviceId() is first called
+  // The last reading of the route tables, kept for a second.
+  static constexpr std::chrono::seconds kReachableFor{1};
+  mutable std::optional<std::chrono::steady_clock::time_point> reachableReadAt_;
+  mutable bool reachable_ = false;
+  mutable std::string routes4_, routes6_;  // the route tables' text, buffers kept between reads
 };
 
 }  // namespace engine
