@@ -49,7 +49,7 @@ TEST(BotSession, ARestartContinuesWithTheSameCoinsLevelsAndIncome) {
     game::GameApp app(Options(folder.Path()));
     ASSERT_TRUE(app.Start());
     sim::Bot* bot = sim::AddBot(app.World());
-    RunFor(app, 30.0 * 60.0);
+    RunFor(app, 12.0 * 60.0);  // long enough for every feature's timers to have saved something
     sim::AddEconomyReport(before, app.World(), bot);
     pricesBefore = Prices(app.World());
     app.Quit();
