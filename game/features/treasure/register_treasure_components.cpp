@@ -2,8 +2,8 @@
 #include "game/features/treasure/register_treasure_components.h"
 
 #include "engine/scene/component_registry.h"
-#include "game/features/treasure/special_reward_controller.h"
-#include "game/features/treasure/special_reward_ui_handler.h"
+#include "game/features/treasure/treasure_controller.h"
+#include "game/features/treasure/treasure_ui_handler.h"
 
 namespace game {
 

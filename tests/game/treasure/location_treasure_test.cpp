@@ -12,7 +12,7 @@
 #include "game/core/event_counters.h"
 #include "game/core/player_data.h"
 #include "game/features/random_rewards/random_reward_controller.h"
-#include "game/features/treasure/special_reward_controller.h"
+#include "game/features/treasure/treasure_controller.h"
 #include "game/ui/panels/ui_panels_controller.h"
 
 namespace {

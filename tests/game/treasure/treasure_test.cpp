@@ -13,7 +13,7 @@
 #include "engine/ui/label.h"
 #include "game/core/event_handler.h"
 #include "game/core/player_data.h"
-#include "game/features/treasure/special_reward_controller.h"
+#include "game/features/treasure/treasure_controller.h"
 #include "game/ui/panels/ui_panels_controller.h"
 #include "tests/game/random_rewards/rewards_world.h"
 

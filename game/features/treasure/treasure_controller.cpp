@@ -1,5 +1,5 @@
-// special_reward_controller.cpp - waiting, placing, opening, paying and upgrading a treasure.
-#include "game/features/treasure/special_reward_controller.h"
+// treasure_controller.cpp - waiting, placing, opening, paying and upgrading a treasure.
+#include "game/features/treasure/treasure_controller.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,7 +23,7 @@
 #include "game/core/short_scale_string.h"
 #include "game/core/utility_helper.h"
 #include "game/features/clock/time_manager.h"
-#include "game/features/treasure/special_reward_ui_handler.h"
+#include "game/features/treasure/treasure_ui_handler.h"
 #include "game/services/localization/localization_manager.h"
 #include "game/ui/hud/game_ui.h"
 #include "game/ui/panels/ui_panels_controller.h"

@@ -1,4 +1,4 @@
-// special_reward_controller.h - a treasure on the island: a silver or golden chest, or the boat.
+// treasure_controller.h - a treasure on the island: a silver or golden chest, or the boat.
 //
 // One controller per kind ("_isBoat" tells the boat's from the chest's). It waits, places a
 // treasure at one of its spawn points with a screen button that follows it, and the camera

@@ -1,5 +1,5 @@
-// special_reward_ui_handler.cpp - following the treasure on screen, and the taps that open it.
-#include "game/features/treasure/special_reward_ui_handler.h"
+// treasure_ui_handler.cpp - following the treasure on screen, and the taps that open it.
+#include "game/features/treasure/treasure_ui_handler.h"
 
 #include "engine/camera/camera.h"
 #include "engine/camera/touch_camera.h"
@@ -12,7 +12,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/ui/ui_transform.h"
 #include "game/core/feature_operations.h"
-#include "game/features/treasure/special_reward_controller.h"
+#include "game/features/treasure/treasure_controller.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-// special_reward_ui_handler.h - the screen button that follows a treasure on the island, and
+// treasure_ui_handler.h - the screen button that follows a treasure on the island, and
 // the tap on the treasure itself.
 //
 // SpecialRewardUIHandler: spawned by the treasure's controller, which sets the target and
