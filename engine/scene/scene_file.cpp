@@ -1,6 +1,7 @@
 #include "engine/scene/scene_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -62,10 +63,11 @@ class DocumentParser {
       return false;
     }
     for (auto it = document.begin(); it != document.end(); ++it) {
-      if (it.key() != "name" && it.key() != "objects")
-        errors_.push_back(fmt::format("{}: unknown top-level key \"{}\" (known keys: name, objects)",
+      if (it.key() != "name" && it.key() != "objects" && it.key() != "include")
+        errors_.push_back(fmt::format("{}: unknown top-level key \"{}\" (known keys: name, include, objects)",
                                       fileName_, it.key()));
     }
+    if (const auto include = document.find("include"); include != document.end()) ParseIncludes(*include, out);
     if (const auto name = document.find("name"); name != document.end()) {
       if (name->is_string())
         out.name = name->get<std::string>();
@@ -83,6 +85,28 @@ class DocumentParser {
   }
 
  private:
+  // "include": a list of scene names beside this file. A name is plain (letters, digits, "_"
+  // and "-"), so an include can never reach outside the scenes folder.
+  void ParseIncludes(const Json& include, SceneFile& out) {
+    if (!include.is_array()) {
+      errors_.push_back(fmt::format("{}: \"include\": expected a list of scene names (found {})", fileName_,
+                                    KindName(include)));
+      return;
+    }
+    for (const Json& entry : include) {
+      const bool plain = entry.is_string() && !entry.get_ref<const std::string&>().empty() &&
+                         std::all_of(entry.get_ref<const std::string&>().begin(),
+                                     entry.get_ref<const std::string&>().end(), [](char c) {
+                                       return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+                                     });
+      if (!plain) {
+        errors_.push_back(fmt::format("{}: \"include\": {} is not a plain scene name", fileName_, entry.dump()));
+        continue;
+      }
+      out.includes.push_back(entry.get<std::string>());
+    }
+  }
+
   void Error(const ObjectRecord& object, std::string_view field, std::string_view problem) {
     errors_.push_back(
         fmt::format("{}: object \"{}\": field \"{}\": {}", fileName_, object.label, field, problem));
@@ -338,14 +362,61 @@ bool ParseSceneText(std::string_view text, std::string fileName, SceneFile& out,
   return ParseSceneDocument(std::move(document), std::move(fileName), out, errors);
 }
 
-bool ReadSceneFile(const std::filesystem::path& path, std::string fileName, SceneFile& out,
-                   std::vector<std::string>& errors) {
+namespace {
+
+bool AppendIncludes(const std::filesystem::path& path, SceneFile& file, std::vector<std::string>& errors,
+                    std::vector<std::string>& chain);
+
+// Reads one file and, after its own objects, the objects of the files it includes.
+bool ReadSceneFileWithIncludes(const std::filesystem::path& path, std::string fileName, SceneFile& out,
+                               std::vector<std::string>& errors, std::vector<std::string>& chain) {
   std::string text, error;
   if (!ReadTextFile(path, fileName, text, error)) {
     errors.push_back(std::move(error));
     return false;
   }
-  return ParseSceneText(text, std::move(fileName), out, errors);
+  if (!ParseSceneText(text, fileName, out, errors)) return false;
+  return AppendIncludes(path, out, errors, chain);
+}
+
+// The included files' objects go after the file's own (in their order, depth first), so a
+// location's game controller is still the first thing created. A file that includes itself,
+// directly or not, is an error.
+bool AppendIncludes(const std::filesystem::path& path, SceneFile& file, std::vector<std::string>& errors,
+                    std::vector<std::string>& chain) {
+  if (file.includes.empty()) return true;
+  chain.push_back(file.fileName);
+  bool ok = true;
+  for (const std::string& name : file.includes) {
+    const std::filesystem::path includedPath = path.parent_path() / (name + ".json");
+    const std::string includedName = ShortFileName(includedPath);
+    if (std::find(chain.begin(), chain.end(), includedName) != chain.end()) {
+      errors.push_back(fmt::format("{}: \"include\": \"{}\" includes itself", file.fileName, name));
+      ok = false;
+      continue;
+    }
+    SceneFile part;
+    if (!ReadSceneFileWithIncludes(includedPath, includedName, part, errors, chain)) {
+      ok = false;
+      continue;
+    }
+    for (ObjectRecord& object : part.objects) file.objects.push_back(std::move(object));
+  }
+  chain.pop_back();
+  return ok;
+}
+
+}  // namespace
+
+bool AppendSceneIncludes(const std::filesystem::path& path, SceneFile& file, std::vector<std::string>& errors) {
+  std::vector<std::string> chain;
+  return AppendIncludes(path, file, errors, chain);
+}
+
+bool ReadSceneFile(const std::filesystem::path& path, std::string fileName, SceneFile& out,
+                   std::vector<std::string>& errors) {
+  std::vector<std::string> chain;
+  return ReadSceneFileWithIncludes(path, std::move(fileName), out, errors, chain);
 }
 
 std::string ShortFileName(const std::filesystem::path& path) {

@@ -12,6 +12,10 @@
 //       { "id": "palm1", "template": "Palm", "position": [3, 0, 1],
 //         "components": [ { "type": "Sway" } ] } ] }
 //
+// "include": ["location_common"] (optional) puts the objects of those scene files (beside this
+// one, plain names) after this file's own; ids are shared, so either side may refer to the
+// other's objects. Locations share their interface and features this way.
+//
 // Object keys (all optional):
 //   id          text; how references name the object; unique in the file, no "/" in it
 //   name        text; defaults to the id, else "Object"
@@ -81,6 +85,9 @@ struct ObjectRecord {
 struct SceneFile {
   std::string fileName;  // as messages name it, e.g. "scenes/demo.json"
   std::string name;      // the file's "name" (may be empty)
+  // Scenes whose objects follow this file's own (read by ReadSceneFile; a parse of text alone keeps the
+  // names and reads nothing).
+  std::vector<std::string> includes;
   std::vector<ObjectRecord> objects;
 
   // Every template named by an object of this file (not those of the templates), sorted,
@@ -106,6 +113,10 @@ bool ParseSceneText(std::string_view text, std::string fileName, SceneFile& out,
                     std::vector<std::string>& errors);
 bool ReadSceneFile(const std::filesystem::path& path, std::string fileName, SceneFile& out,
                    std::vector<std::string>& errors);
+
+// Adds the objects of the files `file` includes (read beside `path`) after its own; false
+// (with the problems in `errors`) when one is missing, broken or includes itself.
+bool AppendSceneIncludes(const std::filesystem::path& path, SceneFile& file, std::vector<std::string>& errors);
 
 // "<last directory>/<file name>", the short form of a path used in messages.
 std::string ShortFileName(const std::filesystem::path& path);

@@ -182,7 +182,8 @@ void SceneManager::Advance(SceneLoadOperation& operation) {
       return;
     case SceneLoadOperation::Stage::Prepare: {
       std::vector<std::string> errors;
-      if (!ParseSceneDocument(std::move(operation.document_), fileName, operation.file_, errors)) {
+      if (!ParseSceneDocument(std::move(operation.document_), fileName, operation.file_, errors) ||
+          !AppendSceneIncludes(operation.path_, operation.file_, errors)) {
         for (const std::string& line : errors) Log::Error(line);
         return Fail(operation, JoinLines(errors), true);
       }

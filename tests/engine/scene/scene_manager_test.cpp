@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/log/log.h"
+#include "tests/support/temp_folder.h"
 #include "tests/engine/scene/scene_test_support.h"
 
 namespace engine::testing {
@@ -217,6 +220,52 @@ TEST(SceneManagerBuildListTest, BadBuildListIsRefusedAndTheOldOneKept) {
   EXPECT_TRUE(capture.Contains(LogLevel::Error, "scenes/bad_json.json"));
   EXPECT_TRUE(capture.Contains(LogLevel::Error, "scenes/no_such_build.json: cannot read"));
   EXPECT_THAT(scenes.BuildList(), ElementsAre("a"));
+}
+
+
+// Locations share their interface through an included file: its objects come after the
+// location's own, and references cross both ways.
+TEST_F(SceneTest, AnIncludedSceneAddsItsObjectsAfterTheFilesOwnAndSharesIds) {
+  const ::test::TempFolder folder("scene-include");
+  ASSERT_FALSE(folder.Path().empty());
+  const auto write = [&](const char* name, const char* text) { std::ofstream(folder.Path() / name) << text; };
+  write("build.json", R"({"scenes": ["place", "loop", "outside", "absent"]})");
+  write("place.json", R"({"include": ["shared"], "objects": [
+      {"id": "own", "name": "Own", "components": [{"type": "Spinner", "target": "common"}]}]})");
+  write("shared.json", R"({"objects": [
+      {"id": "common", "name": "Common", "components": [{"type": "Spinner", "target": "own"}]}]})");
+  write("loop.json", R"({"include": ["loop2"], "objects": []})");
+  write("loop2.json", R"({"include": ["loop"], "objects": []})");
+  write("outside.json", R"({"include": ["../place"], "objects": []})");
+  write("absent.json", R"({"include": ["nowhere"], "objects": []})");
+  SceneManager& scenes = *world_.SetService(std::make_unique<SceneManager>(world_));
+  ASSERT_TRUE(scenes.ReadBuildList(folder.Path() / "build.json"));
+
+  // Both ways of loading read the includes.
+  for (const bool async : {false, true}) {
+    if (async) {
+      const auto operation = scenes.LoadSceneAsync("place");
+      for (int frame = 0; frame < 20 && !operation->IsDone(); ++frame) world_.Step(kFrame);
+      ASSERT_TRUE(operation->IsDone());
+    } else {
+      ASSERT_TRUE(scenes.LoadScene("place")) << scenes.LastError();
+    }
+    SceneObject* own = Named("Own");
+    SceneObject* common = Named("Common");
+    ASSERT_TRUE(own && common);
+    EXPECT_EQ(own->GetComponent<Spinner>()->target.Get(), common);
+    EXPECT_EQ(common->GetComponent<Spinner>()->target.Get(), own);
+  }
+
+  const struct {
+    const char* scene;
+    const char* problem;
+  } broken[] = {{"loop", "includes itself"}, {"outside", "not a plain scene name"}, {"absent", "cannot read"}};
+  for (const auto& entry : broken) {
+    EXPECT_FALSE(scenes.LoadScene(entry.scene)) << entry.scene;
+    EXPECT_THAT(scenes.LastError(), HasSubstr(entry.problem)) << entry.scene;
+    EXPECT_EQ(scenes.ActiveSceneName(), "place") << "a broken scene leaves the previous one";
+  }
 }
 
 }  // namespace
