@@ -23,7 +23,7 @@ TEST(StartupLocation, ASavedLocationThatIsNotInTheBuildFallsBackToTheFirst) {
     bool fallsBack;
   } cases[] = {
       {"the location played last", 1, false},
-      {"a location whose scene is not in the build", 2, true},
+      {"the engine's test scene, which is no location", 4, true},
       {"no such location", 99, true},
       {"the smallest integer", std::numeric_limits<int32_t>::min(), true},
   };
