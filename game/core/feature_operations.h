@@ -54,6 +54,9 @@ class TutorialSteps {
   // The collection-speed purchase of a group. True when a step takes it over: the purchase
   // then goes ahead, costing at most the coins held.
   virtual bool TakesCollectionSpeed(const GroupHandler& group) = 0;
+  // The developer panel at its creation: true ends the guidance at once (developer mode
+  // only), false lets it run; the tutorial's component is enabled exactly when it guides.
+  virtual void SetEndTutorial(bool endTutorial) { (void)endTutorial; }
 };
 
 // ---- ads -----------------------------------------------------------------------------------
@@ -128,6 +131,8 @@ class NotificationScheduler {
   // Schedules `message` delay x timeType seconds from now, unless the player switched
   // reminders off (then nothing happens).
   virtual void AddNotification(std::string_view message, int32_t delay, TimeDelayType timeType) = 0;
+  // The settings' push switch: off clears what is scheduled and schedules nothing more.
+  virtual void ChangeState(bool isOn) { (void)isOn; }
 };
 
 // ---- review prompt, rewarded tasks, developer panel -----------------------------------------
@@ -156,6 +161,32 @@ class DeveloperPanel {
   virtual ~DeveloperPanel() = default;
   // The panel is switched on: timed ads and the day and night cycle stay off.
   virtual bool IsOn() const = 0;
+};
+
+// ---- battle pass: decorations and music -----------------------------------------------------
+
+// The season's decoration sets and music themes, which the battle pass unlocks and the
+// settings choose from. Ids count from 1 (the settings' saved defaults are 1).
+class SeasonOptions {
+ public:
+  virtual ~SeasonOptions() = default;
+  // The settings chose decoration set `id`: show its skins where they are unlocked.
+  virtual void ChangeAvailbleSkins(int32_t id) = 0;
+  // The settings chose music theme `id`: play it once it is unlocked.
+  virtual void ChangeAvailbleMusic(int32_t id) = 0;
+  virtual int32_t DecorationCount() const = 0;
+  virtual bool IsDecorationUnlocked(int32_t id) const = 0;
+  virtual int32_t MusicThemeCount() const = 0;
+  virtual bool IsMusicThemeUnlocked(int32_t id) const = 0;
+};
+
+// ---- hidden objects ------------------------------------------------------------------------
+
+class HiddenObjects {
+ public:
+  virtual ~HiddenObjects() = default;
+  // The developer panel's hook: adds `rewardCount` collected objects' points at once.
+  virtual void CollectRewardDeveloper(int32_t rewardCount) = 0;
 };
 
 // ---- boosters ------------------------------------------------------------------------------
