@@ -3,14 +3,17 @@
 #include "game/features/register_features_components.h"
 
 #include "engine/scene/component_registry.h"
+#include "game/features/battle_pass/register_battle_pass_components.h"
 #include "game/features/boosters/register_boosters_components.h"
 #include "game/features/clock/register_clock_components.h"
 #include "game/features/daily_rewards/register_daily_rewards_components.h"
+#include "game/features/hidden_objects/register_hidden_objects_components.h"
 #include "game/features/locations/register_locations_components.h"
 #include "game/features/production/register_production_components.h"
 #include "game/features/random_rewards/register_random_rewards_components.h"
 #include "game/features/random_tasks/register_random_tasks_components.h"
 #include "game/features/shop/register_shop_components.h"
+#include "game/features/skins/register_skins_components.h"
 #include "game/features/spinner/register_spinner_components.h"
 #include "game/features/tasks/register_tasks_components.h"
 #include "game/features/time_travel/register_time_travel_components.h"
@@ -31,6 +34,9 @@ void RegisterFeaturesComponents(engine::ComponentRegistry& registry) {
   RegisterProductionComponents(registry);
   RegisterRandomRewardsComponents(registry);
   RegisterTreasureComponents(registry);
+  RegisterBattlePassComponents(registry);
+  RegisterHiddenObjectsComponents(registry);
+  RegisterSkinsComponents(registry);
 }
 
 }  // namespace game
