@@ -10,7 +10,7 @@ namespace {
 
 constexpr double kTau = 6.283185307179586;
 constexpr std::string_view kEffects[] = {"click", "coin", "levelup", "reward"};
-constexpr std::string_view kMusic[] = {"calm", "bright"};
+constexpr std::string_view kMusic[] = {"calm", "bright", "winter", "festive"};
 
 enum class Wave { Sine, Triangle, Soft, Noise };
 
@@ -121,6 +121,41 @@ std::vector<int16_t> Loop(int rate, const std::array<std::array<int, 3>, 4>& cho
   return mix.Finish(0.5f);
 }
 
+// Winter: a slow minor pad with a music-box melody and a soft sleigh-bell shimmer on the beats.
+std::vector<int16_t> Winter(int rate) {
+  constexpr double bar = 2.4;
+  Mix mix(rate, bar * 4.0);
+  const std::array<std::array<int, 3>, 4> chords{{{A3, C4, E4}, {F3, A3, C4}, {C4, E4, G4}, {G3, B3, D4}}};
+  const int melody[16] = {E5, D5, C5, B4, C5, A4, C5, E5, G5, E5, D5, C5, D5, B4, G4, B4};
+  for (int b = 0; b < 4; ++b) {
+    const double start = b * bar;
+    for (int note : chords[b]) mix.Note(start, bar, Hz(note), 0.14f, Wave::Sine, 0.6, bar * 0.8);
+    for (int n = 0; n < 4; ++n) {
+      const double at = start + n * bar / 4.0;
+      mix.Note(at, bar / 4.0, Hz(melody[b * 4 + n] + 12), 0.11f, Wave::Sine, 0.002, 0.25);
+      mix.Note(at, 0.12, 1.0, 0.03f, Wave::Noise, 0.001, 0.03);
+    }
+  }
+  return mix.Finish(0.5f);
+}
+
+// Festive: a brisk major bounce, bass on the beat and a bright chord stab between.
+std::vector<int16_t> Festive(int rate) {
+  constexpr double bar = 1.6;
+  Mix mix(rate, bar * 4.0);
+  const std::array<std::array<int, 3>, 4> chords{{{C4, E4, G4}, {F3, A3, C4}, {G3, B3, D4}, {C4, E4, G4}}};
+  for (int b = 0; b < 4; ++b) {
+    const double start = b * bar;
+    for (int beat = 0; beat < 4; ++beat) {
+      const double at = start + beat * bar / 4.0;
+      mix.Note(at, bar / 4.0, Hz(chords[b][beat % 2 == 0 ? 0 : 2] - 12), 0.2f, Wave::Triangle, 0.003, 0.12);
+      for (int note : chords[b]) mix.Note(at + bar / 8.0, bar / 8.0, Hz(note + 12), 0.07f, Wave::Soft, 0.002, 0.05);
+    }
+    mix.Note(start, bar, Hz(chords[b][1] + 24), 0.06f, Wave::Sine, 0.01, 0.4);
+  }
+  return mix.Finish(0.5f);
+}
+
 }  // namespace
 
 std::span<const std::string_view> EffectNames() { return kEffects; }
@@ -139,6 +174,8 @@ std::vector<int16_t> SynthesizeMusic(std::string_view name, int sampleRate) {
   if (sampleRate < 8000) return {};
   if (name == "calm") return Loop(sampleRate, {{{C4, E4, G4}, {A3, C4, E4}, {F3, A3, C4}, {G3, B3, D4}}}, 2.0, 8);
   if (name == "bright") return Loop(sampleRate, {{{F3, A3, C4}, {C4, E4, G4}, {G3, B3, D4}, {A3, C4, E4}}}, 1.5, 12);
+  if (name == "winter") return Winter(sampleRate);
+  if (name == "festive") return Festive(sampleRate);
   return {};
 }
 

@@ -4,8 +4,9 @@
 //
 // Effects: "click" (a short tick), "coin" (two bright notes), "levelup" (a rising major
 // arpeggio), "reward" (a sparkling arpeggio over a chord). Music loops: "calm" and "bright",
-// each a few bars of soft chords and plucked notes that loop without a seam (both ends are
-// silent). Every sound fades in and out within its length, so nothing clicks.
+// each a few bars of soft chords and plucked notes, and the season's "winter" (a minor pad, a
+// music box, bells) and "festive" (a bouncing bass under chord stabs); each loops without a
+// seam (both ends are silent). Every sound fades in and out within its length, so nothing clicks.
 #pragma once
 
 #include <cstdint>

@@ -25,6 +25,7 @@
 #include "game/core/event_counters.h"
 #include "game/core/utility_helper.h"
 #include "game/features/battle_pass/battle_pass_item_ui.h"
+#include "game/features/hidden_objects/hiden_object_controller.h"
 #include "game/features/skins/skin_events.h"
 #include "game/features/skins/skin_handler.h"
 #include "game/services/localization/localization_manager.h"
@@ -99,6 +100,8 @@ void BattlePassController::Load(engine::Fields& f) {
   f.Ref("_currentCoinsCount", _currentCoinsCount);
   f.Ref("_collectRandomRewardButton", _collectRandomRewardButton);
   f.Ref("_previewBackButton", _previewBackButton);
+  f.Ref("_rewardPopupButton", _rewardPopupButton);
+  f.Ref("_descriptionPopupButton", _descriptionPopupButton);
   f.Ref("_indicator", _indicator);
 }
 
@@ -110,6 +113,13 @@ void BattlePassController::OnCreate() {
   };
   bind(_collectRandomRewardButton, [this] { GetRandomReward(); });
   bind(_previewBackButton, [this] { ChangePreview(false); });
+  // The popups' own buttons only close them: the claim pays when its routine says so.
+  bind(_rewardPopupButton, [this] {
+    if (UIPanelsController* panels = UIPanelsController::Instance()) panels->ClosePopup(_rewardPopupID);
+  });
+  bind(_descriptionPopupButton, [this] {
+    if (UIPanelsController* panels = UIPanelsController::Instance()) panels->ClosePopup(_descriptionPopupID);
+  });
 }
 
 void BattlePassController::OnStart() {
@@ -248,7 +258,8 @@ bool BattlePassController::AnyClaimReady() const {
 void BattlePassController::RefreshBadge() {
   engine::SceneObject* badge = _indicator.Get();
   if (!badge) return;
-  const bool show = AnyClaimReady();
+  const HidenObjectController* gifts = HidenObjectController::Instance();
+  const bool show = AnyClaimReady() || (gifts && gifts->AnyExchangeReady());
   if (badge->ActiveSelf() != show) badge->SetActive(show);
 }
 

@@ -148,6 +148,7 @@ class BattlePassController final : public engine::Component, public SeasonOption
   engine::Handle<engine::Label> _rewardedCountText, _descriptionText, _randomRewardCountText;
   engine::Handle<engine::Label> _currentRandomCoinsCount, _currentCoinsCount;
   engine::Handle<engine::SceneObject> _collectRandomRewardButton, _previewBackButton, _indicator;
+  engine::Handle<engine::SceneObject> _rewardPopupButton, _descriptionPopupButton;
 
   // ---- run time ----
   std::vector<engine::Handle<engine::SceneObject>> _steps;  // the made step rows, step 1 first

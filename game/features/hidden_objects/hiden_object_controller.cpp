@@ -62,6 +62,7 @@ void HidenObjectController::Load(engine::Fields& f) {
   f.Ref("_markerParent", _markerParent);
   f.Ref("_objectsCounter", _objectsCounter);
   f.Ref("_popupDescription", _popupDescription);
+  f.Ref("_noticeButton", _noticeButton);
 }
 
 std::string HidenObjectController::OnMapKey(int32_t typeID) const {
@@ -88,6 +89,11 @@ void HidenObjectController::OnCreate() {
     if (auto* button = collect ? collect->GetComponent<engine::Button>() : nullptr)
       button->onClick.Subscribe(Lifetime(), [this, k] { CollectReward(static_cast<int32_t>(k)); });
   }
+  if (engine::SceneObject* notice = _noticeButton.Get())
+    if (auto* button = notice->GetComponent<engine::Button>())
+      button->onClick.Subscribe(Lifetime(), [this] {
+        if (UIPanelsController* panels = UIPanelsController::Instance()) panels->ClosePopup(_popupID);
+      });
   LocalizationManager::Of(GetWorld()).LocalizationChanged.Subscribe(Lifetime(), [this] { RefreshCounter(); });
 }
 

@@ -112,7 +112,7 @@ class HidenObjectController final : public engine::Component, public HiddenObjec
   static std::string CollectedKey(int32_t typeID);
   bool Valid(int32_t typeID) const { return typeID >= 0 && typeID < static_cast<int32_t>(_hidenObjects.size()); }
 
-  engine::Handle<engine::SceneObject> _indicatorIcon, _markerParent;
+  engine::Handle<engine::SceneObject> _indicatorIcon, _markerParent, _noticeButton;
   engine::Handle<engine::Label> _objectsCounter, _popupDescription;
   std::vector<engine::Handle<engine::SceneObject>> _spwanPoints;  // found at start
   std::vector<int32_t> colectedItemsCounters;

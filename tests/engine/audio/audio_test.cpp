@@ -125,7 +125,7 @@ TEST(Synthesis, EverySoundIsAudibleShortAndStartsAndEndsQuietly) {
   std::vector<Sound> sounds;
   for (std::string_view name : EffectNames()) sounds.push_back({std::string(name), SynthesizeEffect(name, kRate), 1.5});
   for (std::string_view name : MusicNames()) sounds.push_back({std::string(name), SynthesizeMusic(name, kRate), 12.0});
-  ASSERT_EQ(sounds.size(), 6u);
+  ASSERT_EQ(sounds.size(), 8u);
   for (const Sound& sound : sounds) {
     SCOPED_TRACE(sound.name);
     ASSERT_FALSE(sound.pcm.empty());
