@@ -123,6 +123,9 @@ void BattlePassController::OnCreate() {
 }
 
 void BattlePassController::OnStart() {
+  // The report lists the season's counters from the start, also while they are 0.
+  EventCounters::Of(GetWorld()).Add("battlePassClaims", 0);
+  EventCounters::Of(GetWorld()).Add("skinChanges", 0);
   engine::PreferenceStore& store = UtilityHelper::SaveStore(GetWorld());
   _coinsCount = std::max(0, store.GetInt(CoinsKey, 0));
   _mainMaxProgress = 0;

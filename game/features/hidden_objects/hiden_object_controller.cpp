@@ -132,6 +132,7 @@ static int32_t DueCount(double seconds, const HidenObjectType& kind, int32_t sto
 }
 
 void HidenObjectController::OnStart() {
+  EventCounters::Of(GetWorld()).Add("hiddenCollected", 0);
   if (const GameController* game = GameController::Instance()) _currentLevelIndex = game->currentLevelIndex;
   std::vector<HidenObjectSpawnPoint*> points;
   GetWorld().FindAll(points, true);
