@@ -112,6 +112,11 @@ void BattlePassController::OnCreate() {
       button->onClick.Subscribe(Lifetime(), call);
   };
   bind(_collectRandomRewardButton, [this] { GetRandomReward(); });
+  // A new language: every text of the window again (the rows follow on their own).
+  LocalizationManager::Of(GetWorld()).LocalizationChanged.Subscribe(Lifetime(), [this] {
+    UpdateRandomRewardUI();
+    UpdateBattlePassUI();
+  });
   bind(_previewBackButton, [this] { ChangePreview(false); });
   // The popups' own buttons only close them: the claim pays when its routine says so.
   bind(_rewardPopupButton, [this] {

@@ -75,9 +75,16 @@ void HidenObjectClickable::TakeReward() {
     if (engine::SceneObject* burst = pool->Spawn(kBurst, Object().Parent(), at, Object().Rotation()))
       pool->Despawn(burst, kBurstTime);
   }
+  engine::SceneObject* marker = _marker.Get();
+  const engine::UiTransform* rect = marker ? engine::UiTransform::Find(*marker) : nullptr;
+  const bool seen = rect != nullptr;  // tapped on screen: its icon flies from there
+  const glm::vec2 from = seen ? rect->ScreenPosition() : glm::vec2(0.0f);
   DropMarker();
   // Counted before it goes, so its kind's count on the map falls with it.
-  if (controller) controller->CollectHidenObject(_typeID);
+  if (controller) {
+    controller->CollectHidenObject(_typeID);
+    if (seen) controller->FlyToPass(_typeID, from);
+  }
   if (pool) pool->Despawn(&Object());
   else Object().SetActive(false);
 }

@@ -18,6 +18,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
+#include "engine/ui/ui_transform.h"
+#include "engine/tween/tween_manager.h"
 #include "game/core/event_counters.h"
 #include "game/core/event_handler.h"
 #include "game/core/game_controller.h"
@@ -58,6 +60,9 @@ void HidenObjectController::Load(engine::Fields& f) {
   f.LoadRecords("_hidenObjects", _hidenObjects);
   _popupID = f.Int("_popupID", _popupID);
   _markerTemplate = f.String("_markerTemplate", _markerTemplate);
+  _flyIconTemplate = f.String("_flyIconTemplate", _flyIconTemplate);
+  _flyIconParrent = f.String("_flyIconParrent", _flyIconParrent);
+  _battlePassIcon = f.String("_battlePassIcon", _battlePassIcon);
   f.Ref("_indicatorIcon", _indicatorIcon);
   f.Ref("_markerParent", _markerParent);
   f.Ref("_objectsCounter", _objectsCounter);
@@ -248,6 +253,28 @@ void HidenObjectController::CollectHidenObject(int32_t typeID) {
   UtilityHelper::SaveStore(GetWorld()).SetInt(CollectedKey(typeID), counter);
   RefreshRow(typeID);
   RefreshCounter();
+}
+
+void HidenObjectController::FlyToPass(int32_t typeID, glm::vec2 from) {
+  engine::World& world = GetWorld();
+  engine::ObjectPool* pool = world.FindService<engine::ObjectPool>();
+  engine::SceneObject* parent = world.FindObject(_flyIconParrent);
+  engine::SceneObject* target = world.FindObject(_battlePassIcon);
+  const engine::UiTransform* goal = target ? engine::UiTransform::Find(*target) : nullptr;
+  if (!Valid(typeID) || !pool || !parent || !goal) return;
+  engine::SceneObject* icon = pool->Spawn(_flyIconTemplate, parent);
+  if (!icon) return;
+  if (auto* image = icon->GetComponent<engine::Image>()) image->SetSprite(_hidenObjects[static_cast<size_t>(typeID)].icon);
+  engine::UiTransform::Of(*icon).SetScreenPosition(from);
+  const glm::vec2 to = goal->ScreenPosition();
+  const engine::Handle<engine::SceneObject> flying = icon->GetHandle();
+  engine::TweenManager::Of(world)
+      .Float(icon, 0.0f, 1.0f, kFlyTime,
+             [flying, from, to](float t) {
+               if (engine::SceneObject* object = flying.Get()) engine::UiTransform::Of(*object).SetScreenPosition(from + (to - from) * t);
+             })
+      .SetEase(engine::Easing::InOutQuad);
+  pool->Despawn(icon, kFlyTime + 0.1);
 }
 
 void HidenObjectController::OnBoatReward() { CollectHidenObject(kBoatKind); }

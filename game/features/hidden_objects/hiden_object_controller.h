@@ -66,12 +66,16 @@ class HidenObjectController final : public engine::Component, public HiddenObjec
   static constexpr int32_t kChestKind = 4;
   static constexpr float kNoticeTime = 12.0f;
   static constexpr int32_t kNoticeFrom = 5;  // objects placed at once that earn the notice
+  static constexpr float kFlyTime = 1.0f;    // seconds a collected object's icon flies
 
   static HidenObjectController* Instance();
 
   std::vector<HidenObjectType> _hidenObjects;
   int32_t _popupID = 22;
   std::string _markerTemplate = "ui/GiftMarker";
+  std::string _flyIconTemplate = "ui/SeasonFlyIcon";
+  std::string _flyIconParrent = "FlyingIcons";  // the HUD's layer of flying icons, by name
+  std::string _battlePassIcon = "BattlePassButton";  // where they land, by name
 
   // ---- operations ----
   void CollectHidenObject(int32_t typeID);
@@ -79,6 +83,8 @@ class HidenObjectController final : public engine::Component, public HiddenObjec
   void CollectRewardDeveloper(int32_t rewardCount) override;
   void OnBoatReward();
   void OnChestReward();
+  // A collected object's icon flies from `from` (screen pixels) to the HUD's pass button.
+  void FlyToPass(int32_t typeID, glm::vec2 from);
   // Places one object of the kind when there is room; true when it did.
   bool Spawn(int32_t typeID);
 

@@ -27,6 +27,7 @@
 #include "game/features/hidden_objects/hiden_object_clickable.h"
 #include "game/features/hidden_objects/hiden_object_controller.h"
 #include "game/features/skins/skin_handler.h"
+#include "game/services/localization/localization_manager.h"
 #include "game/ui/panels/ui_panels_controller.h"
 #include "tests/support/temp_folder.h"
 
@@ -202,6 +203,23 @@ TEST_F(Season, ARewardNotReachedCantBeClaimed) {
   EXPECT_EQ(Diamonds(), before);
   EXPECT_FALSE(Pass()->Item(false, 0)->isCollected);
   EXPECT_EQ(Pass()->Item(false, 0)->battlePassItemUI.Get()->State(), 1);
+}
+
+TEST_F(Season, ANewLanguageRewritesTheWindowAtOnce) {
+  GivePoints(120);
+  Run(0.2);
+  game::LocalizationManager::Of(app->World()).SetLanguage("German");
+  const auto text = [this](const char* name) {
+    engine::SceneObject* object = app->World().FindObject(name, true);
+    return object ? object->GetComponent<engine::Label>()->Text() : std::string();
+  };
+  EXPECT_EQ(text("PassPoints"), "120 Punkte");
+  engine::SceneObject* title = Pass()->Item(false, 0)->battlePassItemUI.Get()->Object().Find("Title");
+  EXPECT_EQ(title->GetComponent<engine::Label>()->Text(), "10 Diamanten");
+  if (Pass()->RandomRewardType() == BattlePassController::TimeTravel)
+    EXPECT_EQ(text("RandomAmount"), std::to_string(Pass()->RandomRewardCount()) + " Min.");
+  else
+    EXPECT_EQ(text("RandomAmount"), std::to_string(Pass()->RandomRewardCount()));
 }
 
 // ---- the random reward past the tracks ---------------------------------------------------------
