@@ -3,6 +3,7 @@
 #include "game/features/battle_pass/battle_pass_controller.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include <fmt/format.h>
@@ -16,6 +17,7 @@
 #include "engine/random/random.h"
 #include "engine/scene/fields.h"
 #include "engine/scene/template_library.h"
+#include "engine/tween/tween_manager.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
@@ -38,6 +40,18 @@ namespace {
 constexpr glm::vec4 kGold{254.0f / 255.0f, 218.0f / 255.0f, 10.0f / 255.0f, 1.0f};
 constexpr glm::vec4 kWhite{1.0f};
 constexpr float kBadgeEvery = 1.0f;  // seconds between looks at the HUD badge
+
+constexpr float kBarTime = 1.5f;     // seconds the bars and the list take to a new value
+
+// Moves a bar's fill to `to` over kBarTime (a bar already there is left alone).
+void AnimateFill(engine::World& world, engine::Image* image, float to) {
+  if (!image) return;
+  engine::TweenManager& tweens = engine::TweenManager::Of(world);
+  tweens.KillTarget(image);
+  if (std::abs(image->FillAmount() - to) < 1e-4f) return;
+  tweens.FillTo(image, [image] { return image->FillAmount(); }, [image](float value) { image->SetFillAmount(value); }, to,
+                kBarTime);
+}
 
 void SetIfChanged(engine::PreferenceStore& store, std::string_view key, int32_t value) {
   if (!store.HasKey(key) || store.GetInt(key, value + 1) != value) store.SetInt(key, value);
@@ -210,8 +224,8 @@ void BattlePassController::UpdateBattlePassUI() {
     if (engine::SceneObject* marker = row->Find("Marker"))
       if (auto* image = marker->GetComponent<engine::Image>()) image->SetColor(_coinsCount >= reach ? kGold : kWhite);
     if (engine::SceneObject* bar = row->Find("Bar/Fill"))
-      if (auto* image = bar->GetComponent<engine::Image>())
-        image->SetFillAmount(std::clamp(static_cast<float>(_coinsCount - (reach - _allRewardPointCost)) / _allRewardPointCost, 0.0f, 1.0f));
+      AnimateFill(GetWorld(), bar->GetComponent<engine::Image>(),
+                  std::clamp(static_cast<float>(_coinsCount - (reach - _allRewardPointCost)) / _allRewardPointCost, 0.0f, 1.0f));
   }
   for (std::vector<BattlePassItem>* track : {&_simpleBattlePassItems, &_premiumBattlePassItems})
     for (size_t k = 0; k < track->size(); ++k) {
@@ -228,8 +242,8 @@ void BattlePassController::UpdateBattlePassUI() {
     label->SetText(texts.Localize("BattlePass.Points", _coinsCount));
   if (engine::Label* label = _currentRandomCoinsCount.Get())
     label->SetText(pastEnd ? fmt::format("{} / {}", _coinsCount, target) : fmt::format("{} / {}", _coinsCount, _mainMaxProgress));
-  if (engine::Image* bar = _randomRewardProgressSlider.Get())
-    bar->SetFillAmount(pastEnd && target > 0 ? std::min(1.0f, static_cast<float>(_coinsCount) / target) : 0.0f);
+  AnimateFill(GetWorld(), _randomRewardProgressSlider.Get(),
+              pastEnd && target > 0 ? std::min(1.0f, static_cast<float>(_coinsCount) / target) : 0.0f);
   if (engine::SceneObject* button = _collectRandomRewardButton.Get()) {
     const bool ready = RandomRewardReady();
     if (button->ActiveSelf() != ready) button->SetActive(ready);
@@ -237,7 +251,11 @@ void BattlePassController::UpdateBattlePassUI() {
   // Show the step being worked on near the top of the list.
   if (engine::ScrollView* scroll = _scrollRect.Get(); scroll && steps > 1) {
     const float reached = std::clamp(static_cast<float>(_coinsCount) / _allRewardPointCost - 1.0f, 0.0f, static_cast<float>(steps - 1));
-    scroll->SetNormalizedPosition(1.0f - reached / static_cast<float>(steps - 1));
+    engine::TweenManager& tweens = engine::TweenManager::Of(GetWorld());
+    tweens.KillTarget(scroll);
+    tweens.Float(scroll, [scroll] { return scroll->NormalizedPosition(); },
+                 [scroll](float position) { scroll->SetNormalizedPosition(position); },
+                 1.0f - reached / static_cast<float>(steps - 1), kBarTime);
   }
   RefreshBadge();
 }

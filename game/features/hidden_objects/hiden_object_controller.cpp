@@ -255,26 +255,30 @@ void HidenObjectController::CollectHidenObject(int32_t typeID) {
   RefreshCounter();
 }
 
-void HidenObjectController::FlyToPass(int32_t typeID, glm::vec2 from) {
-  engine::World& world = GetWorld();
-  engine::ObjectPool* pool = world.FindService<engine::ObjectPool>();
-  engine::SceneObject* parent = world.FindObject(_flyIconParrent);
-  engine::SceneObject* target = world.FindObject(_battlePassIcon);
-  const engine::UiTransform* goal = target ? engine::UiTransform::Find(*target) : nullptr;
-  if (!Valid(typeID) || !pool || !parent || !goal) return;
+void HidenObjectController::FlyIcon(engine::SceneObject* parent, std::string_view sprite, glm::vec2 from, glm::vec2 to,
+                                    float seconds) {
+  engine::ObjectPool* pool = GetWorld().FindService<engine::ObjectPool>();
+  if (!pool || !parent || seconds <= 0.0f) return;
   engine::SceneObject* icon = pool->Spawn(_flyIconTemplate, parent);
   if (!icon) return;
-  if (auto* image = icon->GetComponent<engine::Image>()) image->SetSprite(_hidenObjects[static_cast<size_t>(typeID)].icon);
+  if (auto* image = icon->GetComponent<engine::Image>()) image->SetSprite(sprite);
   engine::UiTransform::Of(*icon).SetScreenPosition(from);
-  const glm::vec2 to = goal->ScreenPosition();
   const engine::Handle<engine::SceneObject> flying = icon->GetHandle();
-  engine::TweenManager::Of(world)
-      .Float(icon, 0.0f, 1.0f, kFlyTime,
+  engine::TweenManager::Of(GetWorld())
+      .Float(icon, 0.0f, 1.0f, seconds,
              [flying, from, to](float t) {
                if (engine::SceneObject* object = flying.Get()) engine::UiTransform::Of(*object).SetScreenPosition(from + (to - from) * t);
              })
       .SetEase(engine::Easing::InOutQuad);
-  pool->Despawn(icon, kFlyTime + 0.1);
+  pool->Despawn(icon, seconds + 0.1);
+}
+
+void HidenObjectController::FlyToPass(int32_t typeID, glm::vec2 from) {
+  engine::SceneObject* target = GetWorld().FindObject(_battlePassIcon);
+  const engine::UiTransform* goal = target ? engine::UiTransform::Find(*target) : nullptr;
+  if (!Valid(typeID) || !goal) return;
+  FlyIcon(GetWorld().FindObject(_flyIconParrent), _hidenObjects[static_cast<size_t>(typeID)].icon, from,
+          goal->ScreenPosition(), kFlyTime);
 }
 
 void HidenObjectController::OnBoatReward() { CollectHidenObject(kBoatKind); }
@@ -296,11 +300,25 @@ void HidenObjectController::CollectReward(int32_t typeID) {
   store.SetInt(BattlePassController::CoinsKey, pass->coinsCount());
   store.SetInt(CollectedKey(typeID), counter);
   RefreshRow(typeID);
-  StartRoutine(ExchangeRoutine());
+  StartRoutine(ExchangeRoutine(typeID));
 }
 
-engine::Routine HidenObjectController::ExchangeRoutine() {
-  co_await engine::Seconds(1.0);
+// The points fly from the kind's tile to the pass's current step, one after another, and the
+// pass shows its new points when they have landed.
+engine::Routine HidenObjectController::ExchangeRoutine(int32_t typeID) {
+  engine::SceneObject* row = _hidenObjects[static_cast<size_t>(typeID)].row.Get();
+  engine::SceneObject* collect = row ? row->Find("Collect") : nullptr;
+  const engine::UiTransform* from = collect ? engine::UiTransform::Find(*collect) : nullptr;
+  BattlePassController* pass = BattlePassController::Instance();
+  if (from && pass && row->Parent()) {
+    const glm::vec2 start = from->ScreenPosition(), end = pass->GetPointForFlyIcon();
+    const int32_t icons = _hidenObjects[static_cast<size_t>(typeID)].snowflakesCount;
+    for (int32_t i = 0; i < icons && i * kIconStagger < kFlyTime; ++i) {
+      if (i > 0) co_await engine::Seconds(kIconStagger);
+      FlyIcon(row->Parent(), "star", start, end, kFlyTime - i * kIconStagger);
+    }
+  }
+  co_await engine::Seconds(kFlyTime);
   if (BattlePassController* pass = BattlePassController::Instance()) pass->UpdateBattlePassUI();
 }
 

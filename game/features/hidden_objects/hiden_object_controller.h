@@ -67,6 +67,7 @@ class HidenObjectController final : public engine::Component, public HiddenObjec
   static constexpr float kNoticeTime = 12.0f;
   static constexpr int32_t kNoticeFrom = 5;  // objects placed at once that earn the notice
   static constexpr float kFlyTime = 1.0f;    // seconds a collected object's icon flies
+  static constexpr float kIconStagger = 0.15f;  // seconds between an exchange's flying points
 
   static HidenObjectController* Instance();
 
@@ -109,7 +110,8 @@ class HidenObjectController final : public engine::Component, public HiddenObjec
 
  private:
   engine::Routine SpawnRoutine(int32_t typeID, double delay);
-  engine::Routine ExchangeRoutine();
+  engine::Routine ExchangeRoutine(int32_t typeID);
+  void FlyIcon(engine::SceneObject* parent, std::string_view sprite, glm::vec2 from, glm::vec2 to, float seconds);
   double SecondsAway() const;
   void RefreshRow(int32_t typeID);
   void RefreshCounter();
