@@ -10,6 +10,7 @@
 #include "game/features/production/register_production_components.h"
 #include "game/features/random_rewards/register_random_rewards_components.h"
 #include "game/features/random_tasks/register_random_tasks_components.h"
+#include "game/features/settings/register_settings_components.h"
 #include "game/features/shop/register_shop_components.h"
 #include "game/features/spinner/register_spinner_components.h"
 #include "game/features/tasks/register_tasks_components.h"
@@ -31,6 +32,7 @@ void RegisterFeaturesComponents(engine::ComponentRegistry& registry) {
   RegisterProductionComponents(registry);
   RegisterRandomRewardsComponents(registry);
   RegisterTreasureComponents(registry);
+  RegisterSettingsComponents(registry);
 }
 
 }  // namespace game
