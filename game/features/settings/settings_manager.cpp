@@ -237,7 +237,10 @@ void SettingsManager::ApplyQuality(int32_t id) {
   const bool dayAndNight = id > 1;
   if (DayNightCycle* cycle = world.FindFirst<DayNightCycle>(true)) cycle->needChangingDay = dayAndNight;
   engine::SceneObject* dial = _timeOfDayPanel.Get();
-  if (!dial) dial = engine::UiSystem::Get(world).FindUiObject("DayDial");
+  if (!dial) {  // kept once found: a hidden dial can't be found by name again
+    dial = engine::UiSystem::Get(world).FindUiObject("DayDial");
+    if (dial) _timeOfDayPanel = dial->GetHandle();
+  }
   if (dial) dial->SetActive(dayAndNight);
   if (engine::TouchCamera* camera = world.FindFirst<engine::TouchCamera>(true)) {
     const float widest = std::max(MaxZoomOf(id), camera->minZoom);
