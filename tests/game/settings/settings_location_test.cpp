@@ -18,6 +18,7 @@
 #include "engine/object/world.h"
 #include "engine/platform/device.h"
 #include "engine/platform/haptics.h"
+#include "engine/platform/scripted_device.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/render/render_settings.h"
 #include "engine/scene/scene_manager.h"
@@ -28,6 +29,7 @@
 #include "game/core/event_counters.h"
 #include "game/core/properties_keys.h"
 #include "game/features/settings/settings_keys.h"
+#include "game/services/ads/ads_settings.h"
 #include "game/features/settings/settings_manager.h"
 #include "game/services/localization/localization_manager.h"
 #include "game/world/camera_controller.h"
@@ -42,10 +44,14 @@ constexpr double kFrame = 1.0 / 60.0;
 class GameRun {
  public:
   explicit GameRun(std::filesystem::path saveDir = {}, std::function<void(engine::PreferenceStore&)> before = {},
-               glm::ivec2 screen = {720, 1280}) {
+               glm::ivec2 screen = {720, 1280}, engine::ScriptedDevice* device = nullptr) {
     game::GameAppOptions options;
     options.saveDir = std::move(saveDir);
     options.beforeFirstScene = std::move(before);
+    if (device)
+      options.makeDevice = [device] {
+        return std::unique_ptr<engine::Device>(device);  // the app owns it; the test keeps a pointer
+      };
     app = std::make_unique<game::GameApp>(options);
     started = app->Start();
     if (!started) return;
@@ -249,6 +255,18 @@ TEST_F(SettingsLocationTest, LargerTextAndReducedMotionAct) {
   run.Press("SettingsWindow/WindowCard/Card/CloseButton");
   camera->SetTarget(camera->StartPosition() + glm::vec3(10.0f, 0.0f, 0.0f), true);
   EXPECT_TRUE(camera->IsFlying());
+}
+
+TEST_F(SettingsLocationTest, TheLinkButtonsOpenTheGamesAddressesThroughTheLinksOpener) {
+  auto* device = new engine::ScriptedDevice;
+  GameRun run({}, {}, {720, 1280}, device);
+  ASSERT_TRUE(run.inLocation);
+  run.Open();
+  for (const char* link : {"TermsButton", "PrivacyButton", "StoreButton"}) run.Press(link);
+  const game::LinkSettings links = game::ReadLinkSettings();
+  ASSERT_FALSE(links.storeUrl.empty());
+  EXPECT_EQ(device->openedUrls, (std::vector<std::string>{links.termsUrl, links.privacyUrl, links.storeUrl}));
+  EXPECT_EQ(run.Count("linksOpened"), 3);
 }
 
 TEST_F(SettingsLocationTest, SetBeforeTheFirstSceneIsInForceAndReported) {
