@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/anim/animator.h"
 #include "engine/audio/audio_system.h"
 #include "engine/camera/touch_camera.h"
 #include "engine/log/log.h"
@@ -360,7 +361,14 @@ void SettingsManager::SetReducedMotion() {
 }
 
 void SettingsManager::ApplyMotion() {
-  engine::TweenManager::Of(GetWorld()).SetDurationScale(_isReducedMotion ? kReducedMotionTweenScale : 1.0f);
+  const float scale = _isReducedMotion ? kReducedMotionTweenScale : 1.0f;
+  engine::TweenManager::Of(GetWorld()).SetDurationScale(scale);
+  // The windows' and popups' show and hide clips play in the same shorter time.
+  UIPanelsController* panels = UIPanelsController::Instance();
+  if (!panels) return;
+  for (const auto* list : {&panels->Windows(), &panels->Popups()})
+    for (const UIPanelsController::Panel& entry : *list)
+      if (engine::Animator* animator = entry.animator.Get()) animator->speed = 1.0f / scale;
 }
 
 // ---- the window ----------------------------------------------------------------------------

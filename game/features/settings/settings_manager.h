@@ -13,8 +13,8 @@
 // zoom (40, 60, 90 degrees by preset), the master volume (0 dB on, -80 dB off), the haptics
 // switch, the reminders switch, the season's decoration set and music theme (through
 // SeasonOptions, when the battle pass is there), the text scale (x1.25 for larger text) and
-// the tween length (halved for reduced motion; the camera controller reads the key itself
-// and makes no flights).
+// the tween length and the windows' show and hide clips (both twice as quick for reduced
+// motion; the camera controller reads the key itself and makes no flights).
 //
 // Every change is written to the store at once; the frame's end commits it and the loss of
 // focus flushes (GameApp does both), so nothing here flushes in the middle of a frame. A

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/island-sim/sim_settings.h"
+#include "engine/anim/animator.h"
 #include "engine/audio/audio_system.h"
 #include "engine/camera/touch_camera.h"
 #include "engine/log/log.h"
@@ -32,6 +33,7 @@
 #include "game/services/ads/ads_settings.h"
 #include "game/features/settings/settings_manager.h"
 #include "game/services/localization/localization_manager.h"
+#include "game/ui/panels/ui_panels_controller.h"
 #include "game/world/camera_controller.h"
 #include "game/world/day_night_cycle.h"
 
@@ -241,6 +243,10 @@ TEST_F(SettingsLocationTest, LargerTextAndReducedMotionAct) {
   EXPECT_EQ(run.Ui().TextScale(), game::kLargeTextScale);
   run.Press("ReducedMotionToggle");
   EXPECT_EQ(engine::TweenManager::Of(run.World()).DurationScale(), game::kReducedMotionTweenScale);
+  const auto& windows = game::UIPanelsController::Instance()->Windows();
+  const engine::Animator* card = windows[game::SettingsManager::kSettingsWindow].animator.Get();
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->speed, 1.0f / game::kReducedMotionTweenScale) << "the window's own clips are quicker too";
   run.Press("SettingsWindow/WindowCard/Card/CloseButton");
 
   game::CameraController* camera = game::CameraController::Instance();
