@@ -364,11 +364,13 @@ void SettingsManager::ApplyMotion() {
   const float scale = _isReducedMotion ? kReducedMotionTweenScale : 1.0f;
   engine::TweenManager::Of(GetWorld()).SetDurationScale(scale);
   // The windows' and popups' show and hide clips play in the same shorter time.
-  UIPanelsController* panels = UIPanelsController::Instance();
-  if (!panels) return;
-  for (const auto* list : {&panels->Windows(), &panels->Popups()})
-    for (const UIPanelsController::Panel& entry : *list)
-      if (engine::Animator* animator = entry.animator.Get()) animator->speed = 1.0f / scale;
+  if (_panelClips.empty())
+    if (UIPanelsController* panels = UIPanelsController::Instance())
+      for (const auto* list : {&panels->Windows(), &panels->Popups()})
+        for (const UIPanelsController::Panel& entry : *list)
+          if (engine::Animator* animator = entry.animator.Get()) _panelClips.push_back({entry.animator, animator->speed});
+  for (const PanelClip& clip : _panelClips)
+    if (engine::Animator* animator = clip.animator.Get()) animator->speed = clip.authoredSpeed / scale;
 }
 
 // ---- the window ----------------------------------------------------------------------------

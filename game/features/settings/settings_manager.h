@@ -59,6 +59,7 @@
 #include "game/features/settings/settings_keys.h"
 
 namespace engine {
+class Animator;
 class Label;
 class SceneObject;
 }  // namespace engine
@@ -156,6 +157,13 @@ class SettingsManager final : public engine::Component {
   engine::Handle<engine::Label> _currentVersionText;
   engine::Handle<engine::SceneObject> _savesButton, _statsButton, _termsButton, _privacyButton, _storeButton;
   engine::Handle<engine::SceneObject> _timeOfDayPanel;
+
+  // The panel stack's animators with their authored speeds, found on first use.
+  struct PanelClip {
+    engine::Handle<engine::Animator> animator;
+    float authoredSpeed = 1.0f;
+  };
+  std::vector<PanelClip> _panelClips;
 
   engine::Signal<std::string_view> changed_;
   bool _applying = false;  // putting saved values in force: count nothing, raise nothing
