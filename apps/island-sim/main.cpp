@@ -18,6 +18,7 @@
 #include "apps/island-sim/press_script.h"
 #include "apps/island-sim/process_clock.h"
 #include "apps/island-sim/sim_options.h"
+#include "apps/island-sim/sim_settings.h"
 #include "apps/island-sim/ui_dump.h"
 #include "engine/log/log.h"
 #include "engine/nav/nav_agent.h"
@@ -105,6 +106,12 @@ int main(int argc, char** argv) {
   appOptions.seed = options.seed;
   appOptions.startScene = options.scene;
   appOptions.offline = options.offline;
+  if (!options.settings.empty()) {
+    const std::vector<std::string> languages = sim::LanguageNames(game::GameApp::DefaultContentDir().string());
+    appOptions.beforeFirstScene = [&options, languages](engine::PreferenceStore& store) {
+      sim::ApplySettings(store, options.settings, languages);
+    };
+  }
   game::GameApp app(appOptions);
   // Every timer of the run reads this clock: it starts at the real time (plus --away) and
   // moves with the simulated seconds, not with the machine's.
@@ -149,7 +156,7 @@ int main(int argc, char** argv) {
   if (drawsLastFrame) engine::UiSystem::Get(app.World()).Update();  // the interface of the last frame
   if (!options.screenshot.empty()) {
     engine::RenderSettings& look = engine::RenderSettings::Of(app.World());
-    engine::ParseRenderQuality(options.quality, look.quality);  // checked with the flags
+    if (!options.quality.empty()) engine::ParseRenderQuality(options.quality, look.quality);  // checked with the flags
     if (options.hour >= 0.0)
       if (auto* sky = app.World().FindFirst<engine::Sky>()) sky->SetHour(static_cast<float>(options.hour));
   }
@@ -165,6 +172,7 @@ int main(int argc, char** argv) {
   nlohmann::json events = nlohmann::json::object();
   for (const auto& [kind, count] : game::EventCounters::Of(app.World()).All()) events[kind] = count;
   report["events"] = std::move(events);
+  report["settings"] = sim::SettingsReport(app.World());
   // The living island: who walks (people and animals alike) and how their paths went.
   std::vector<engine::NavAgent*> walkers;
   app.World().FindAll(walkers);

@@ -26,7 +26,7 @@ const char* SimUsage() {
   return "usage: island-sim [--seconds N] [--fps F] [--save-dir DIR] [--seed N] [--report FILE|-]\n"
          "                  [--bot] [--screenshot FILE] [--script FILE] [--scene NAME] [--ui-dump FILE]\n"
          "                  [--size WxH] [--offline] [--icon-sheet FILE] [--hour H] [--spawn SCENE]\n"
-         "                  [--quality low|default|high] [--away SECONDS]\n"
+         "                  [--quality low|default|high] [--away SECONDS] [--set KEY=VALUE]...\n"
          "  --seconds N        simulated seconds to run (default 10)\n"
          "  --fps F            simulated frames per second (default 60)\n"
          "  --save-dir DIR     folder of the save store (default: the user's data folder)\n"
@@ -44,9 +44,13 @@ const char* SimUsage() {
          "  --icon-sheet FILE  write every icon of the game in one PNG at the end\n"
          "  --hour H           a location starts and stays at this hour, 0..24 (sky, day or night)\n"
          "  --spawn SCENE      run the environment spawners of a scene file, write it, exit\n"
-         "  --quality Q        render quality of the screenshot: low, default or high\n"
+         "  --quality Q        render quality of the screenshot: low, default or high (default:\n"
+         "                     the settings' quality)\n"
          "  --away SECONDS     the run's clock is the real time plus SECONDS (negative: behind), as\n"
-         "                     if the player had been away that long (offline earnings, timers)\n";
+         "                     if the player had been away that long (offline earnings, timers)\n"
+         "  --set KEY=VALUE    a setting before the run (repeatable): language (a name or an index),\n"
+         "                     quality 0..2, resolution 0..2, decoration, music, sound, haptics,\n"
+         "                     push, largetext, reducedmotion (on/off), numbers 0..1, idlefps 1..60\n";
 }
 
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error) {
@@ -89,6 +93,9 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
         arguments.Fail("--quality wants low, default or high, not '" + options.quality + "'");
     } else if (flag == "--away") {
       arguments.Number(-1e10, 1e10, options.away);
+    } else if (flag == "--set") {
+      std::string setting;
+      if (arguments.Value(setting)) options.settings.push_back(setting);
     } else if (flag == "--offline") {
       options.offline = true;
     } else if (flag == "--bot") {

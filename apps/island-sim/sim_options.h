@@ -27,9 +27,12 @@ struct SimOptions {
   bool offline = false;      // the device reports no reachability
   double hour = -1.0;        // the location starts at this hour of the day (negative: as authored)
   std::string spawn;         // a scene file whose environment spawners are run and written back
-  std::string quality = "default";  // render quality of the screenshot: low, default, high
+  std::string quality;       // render quality of the screenshot: low, default, high (empty: the settings')
   double away = 0.0;         // seconds the player was away before this run (negative: the
                              // device clock is that far behind)
+  // Settings written to the store before the first scene ("quality=0", "language=German"),
+  // in order; checked when applied (a bad one is logged and left out).
+  std::vector<std::string> settings;
 };
 
 // Parses argv. On a bad flag returns nothing and puts the reason in `error`.

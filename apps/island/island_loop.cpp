@@ -16,8 +16,10 @@
 #include "engine/platform/window.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/prefs/preference_store.h"
 #include "engine/render/render_settings.h"
 #include "engine/ui/ui_components.h"
+#include "game/features/settings/settings_keys.h"
 #include "game/app/game_app.h"
 
 namespace island {
@@ -89,9 +91,18 @@ bool IslandLoop::Open() {
   appOptions.sound = !windowOptions.headless;
   appOptions.hapticDevice = !windowOptions.headless;
   appOptions.askTerms = true;  // a player at the window accepts the terms on the first start
+  if (!options_.quality.empty()) {
+    // The settings put the quality in force in every location: the flag chooses their preset.
+    const std::string preset = options_.quality == "low" ? "0" : options_.quality == "high" ? "2" : "1";
+    appOptions.beforeFirstScene = [preset](engine::PreferenceStore& store) {
+      std::string error;
+      game::ApplySettingText(store, "quality", preset, {}, error);
+    };
+  }
   app_ = std::make_unique<game::GameApp>(appOptions);
   if (!app_->Start()) return false;  // logged why
-  engine::ParseRenderQuality(options_.quality, engine::RenderSettings::Of(app_->World()).quality);
+  if (!options_.quality.empty())
+    engine::ParseRenderQuality(options_.quality, engine::RenderSettings::Of(app_->World()).quality);
   WirePanel(app_->World());
   InstallPageProbes(app_.get());
   pointers_ = app_->World().FindService<engine::PointerInput>();

@@ -14,7 +14,8 @@ const char* IslandUsage() {
          "  --frames N         stop after N frames\n"
          "  --headless         draw offscreen, show no window (needs no display)\n"
          "  --scene NAME       start in this scene of the build list (default: startup, the game; the engine test scene: render_test)\n"
-         "  --quality Q        render quality: low (calm sea, no clouds or shadows), default or high\n";
+         "  --quality Q        render quality: low (calm sea, no clouds or shadows), default or high;\n"
+         "                     kept as the player's graphics setting\n";
 }
 
 std::optional<IslandOptions> ParseIslandOptions(const std::vector<std::string>& args,

@@ -14,7 +14,7 @@ struct IslandOptions {
   int frames = 0;            // stop after this many frames (0: run until closed)
   bool headless = false;     // no window on screen (SDL's offscreen driver)
   std::string scene;         // a scene of the build list to start in (default: the test scene)
-  std::string quality = "default";  // render quality: low, default or high
+  std::string quality;       // render quality: low, default or high; empty: the player's setting
 };
 
 // Parses the arguments after the program name. On a bad flag returns nothing and puts the

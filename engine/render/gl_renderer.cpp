@@ -410,6 +410,7 @@ bool GlRenderer::Initialise() {
 }
 
 GlRenderer::~GlRenderer() {
+  ReleaseScaledBuffer();
   ReleaseMeshes();
   ReleaseBatches();
   if (cloudMesh_.vao) glDeleteVertexArrays(1, &cloudMesh_.vao);
@@ -446,18 +447,70 @@ void GlRenderer::Draw(World& world, glm::ivec2 size) {
   const RenderSettings* settings = world.FindService<RenderSettings>();
   if (!settings) settings = &kDefaultSettings;
 
+  GLint target = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
   glViewport(0, 0, size.x, size.y);
   const glm::vec3 sky = EncodeForDisplay(settings->skyColor);
   glClearColor(sky.r, sky.g, sky.b, 1.0f);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  DrawMeshes(world, *settings, size);
+  const bool scaled = settings->resolutionScale > 0.0f && settings->resolutionScale < 1.0f;
+  if (!scaled || !DrawMeshesScaled(world, *settings, size, static_cast<uint32_t>(target))) {
+    DrawMeshes(world, *settings, size);
+    stats_.renderSize = size;
+  }
   const UiDrawList* list = uiOverride_ ? uiOverride_ : world.FindService<UiDrawList>();
   if (!list)
     if (const UiSystem* ui = UiSystem::Find(world)) list = &ui->DrawList();
   if (list && !list->commands.empty()) DrawUi(*list, size);
   DropUnusedTextures();
+}
+
+bool GlRenderer::DrawMeshesScaled(World& world, const RenderSettings& settings, glm::ivec2 size, uint32_t target) {
+  const glm::ivec2 small = glm::max(
+      glm::ivec2(glm::floor(glm::dvec2(size) * static_cast<double>(settings.resolutionScale) + 1e-6)), glm::ivec2(1));
+  if (small != scaledSize_ || !scaledFramebuffer_) {
+    ReleaseScaledBuffer();
+    glGenFramebuffers(1, &scaledFramebuffer_);
+    glGenRenderbuffers(2, scaledBuffers_);
+    glBindRenderbuffer(GL_RENDERBUFFER, scaledBuffers_[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, small.x, small.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, scaledBuffers_[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, small.x, small.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, scaledFramebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaledBuffers_[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaledBuffers_[1]);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    if (!complete) {
+      if (!warnedScaledBuffer_) Log::Error("Renderer: no buffer for the reduced resolution; drawing at full size");
+      warnedScaledBuffer_ = true;
+      ReleaseScaledBuffer();
+      return false;
+    }
+    scaledSize_ = small;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, scaledFramebuffer_);
+  glViewport(0, 0, small.x, small.y);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  DrawMeshes(world, settings, small);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, scaledFramebuffer_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+  glBlitFramebuffer(0, 0, small.x, small.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glViewport(0, 0, size.x, size.y);
+  stats_.renderSize = small;
+  return true;
+}
+
+void GlRenderer::ReleaseScaledBuffer() {
+  if (scaledFramebuffer_) glDeleteFramebuffers(1, &scaledFramebuffer_);
+  if (scaledBuffers_[0] || scaledBuffers_[1]) glDeleteRenderbuffers(2, scaledBuffers_);
+  scaledFramebuffer_ = 0;
+  scaledBuffers_[0] = scaledBuffers_[1] = 0;
+  scaledSize_ = glm::ivec2(0);
 }
 
 Camera* GlRenderer::FindCamera(World& world) {

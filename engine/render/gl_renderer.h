@@ -143,6 +143,10 @@ class GlRenderer final : public Renderer {
   bool Initialise();
   void Draw(World& world, glm::ivec2 size);
   void DrawMeshes(World& world, const struct RenderSettings& settings, glm::ivec2 size);
+  // The 3D scene at a share of `size` into the scaled buffer, then stretched over the
+  // framebuffer `target`. False when the buffer can't be made (then draw at full size).
+  bool DrawMeshesScaled(World& world, const RenderSettings& settings, glm::ivec2 size, uint32_t target);
+  void ReleaseScaledBuffer();
   void DrawShadows(const glm::mat4& viewProjection, const glm::vec2& lean,
                    const RenderSettings& settings);
   void AddShadow(const MeshDraw& draw, std::vector<ShadowVertex>& out);
@@ -199,6 +203,11 @@ class GlRenderer final : public Renderer {
 
   World* lastWorld_ = nullptr;                 // what the last RenderFrame drew
   glm::ivec2 lastSize_{0};
+  // The buffer a reduced resolution draws the 3D scene into (made when first needed).
+  uint32_t scaledFramebuffer_ = 0;
+  uint32_t scaledBuffers_[2] = {0, 0};  // colour, depth
+  glm::ivec2 scaledSize_{0};
+  bool warnedScaledBuffer_ = false;
   const UiDrawList* uiOverride_ = nullptr;
   uint64_t frame_ = 0;
   RenderStats stats_;

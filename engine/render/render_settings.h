@@ -53,6 +53,9 @@ struct RenderSettings {
   float night = 0.0f;  // 0 by day .. 1 at full night: stars and the moon's glint
 
   RenderQuality quality = RenderQuality::Default;
+  // The 3D picture is drawn at this share of the window's size (each side truncated) and
+  // stretched over it; the interface is always drawn at full size. 1 draws at full size.
+  float resolutionScale = 1.0f;
   // Meshes that keep still are drawn from shared static batches; off draws each on its own
   // (the same picture, for measuring what the batches save).
   bool staticBatches = true;

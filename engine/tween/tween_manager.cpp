@@ -167,10 +167,14 @@ uint32_t TweenManager::Acquire() {
   return index;
 }
 
+void TweenManager::SetDurationScale(float scale) {
+  durationScale_ = std::isfinite(scale) && scale > 0.0f ? scale : 1.0f;
+}
+
 TweenHandle TweenManager::Launch(uint32_t index, float duration) {
   Slot& slot = slots_[index];
   slot.state = TweenState::Live;
-  slot.duration = CleanDuration(duration);
+  slot.duration = CleanDuration(duration) * durationScale_;
   active_.push_back(index);
   return TweenHandle(this, MakeId(index, slot.generation));
 }

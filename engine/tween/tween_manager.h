@@ -271,6 +271,10 @@ class TweenManager {
   size_t ActiveCount() const;
   // Slots made so far (grows only when more tweens are live at once than ever before).
   size_t Capacity() const { return slots_.size(); }
+  // Every tween made from now on plays `scale` times its asked length (the player's reduced
+  // motion: shorter); running tweens keep theirs. Values of 0 or less, or not finite, count as 1.
+  void SetDurationScale(float scale);
+  float DurationScale() const { return durationScale_; }
 
  private:
   friend class TweenHandle;
@@ -301,6 +305,7 @@ class TweenManager {
 
   World& world_;
   FrameHookId hook_ = 0;
+  float durationScale_ = 1.0f;
   std::deque<Slot> slots_;         // a deque: making a tween inside a callback moves no slot
   std::vector<uint32_t> active_;   // slot indexes in the order the tweens were made
   std::vector<uint32_t> free_;

@@ -16,6 +16,16 @@ namespace engine {
 
 // ---- settings ----------------------------------------------------------------------------
 
+void Label::FollowTextScale() {
+  const UiSystem* ui = UiSystem::Find(GetWorld());
+  const float scale = ui ? ui->TextScale() : 1.0f;
+  if (scale == textScale_) return;
+  textScale_ = scale;
+  layoutDirty_ = true;
+  preferredWidth_ = -1.0f;
+  preferredHeightWidth_ = -1.0f;
+}
+
 void Label::Changed() {
   layoutDirty_ = true;
   preferredWidth_ = -1.0f;
@@ -113,14 +123,15 @@ TextLayoutSettings Label::SettingsAt(float size, float width) const {
   settings.maxWidth = wrap_ ? std::max(width, 0.0f) : 1e30f;
   settings.lineSpacing = lineSpacing_;
   // <size=N> is meant at the largest size; auto-size shrinks it with the rest.
-  settings.tagScale = autoSize_ ? size / maxSize_ : 1.0f;
+  settings.tagScale = autoSize_ ? size / maxSize_ : textScale_;
   return settings;
 }
 
 float Label::PreferredWidth() {
+  FollowTextScale();
   if (preferredWidth_ >= 0.0f) return preferredWidth_;
   ParseIfNeeded();
-  TextLayoutSettings settings = SettingsAt(autoSize_ ? maxSize_ : fontSize_, 0.0f);
+  TextLayoutSettings settings = SettingsAt(TopSize(), 0.0f);
   settings.wrap = false;
   settings.maxWidth = 1e30f;
   LayoutText(parsed_, settings, UiSystem::Get(GetWorld()).Fonts(), scratch_);
@@ -129,9 +140,10 @@ float Label::PreferredWidth() {
 }
 
 float Label::PreferredHeight(float width) {
+  FollowTextScale();
   if (preferredHeightWidth_ == width) return preferredHeight_;
   ParseIfNeeded();
-  LayoutText(parsed_, SettingsAt(autoSize_ ? maxSize_ : fontSize_, width), UiSystem::Get(GetWorld()).Fonts(), scratch_);
+  LayoutText(parsed_, SettingsAt(TopSize(), width), UiSystem::Get(GetWorld()).Fonts(), scratch_);
   preferredHeightWidth_ = width;
   preferredHeight_ = scratch_.height;
   return preferredHeight_;
@@ -140,7 +152,8 @@ float Label::PreferredHeight(float width) {
 float Label::PreferredHeight() { return PreferredHeight(Transform().Rect().width); }
 
 float Label::ChooseSize(FontLibrary& fonts, glm::vec2 box) {
-  const float lo0 = std::min(minSize_, maxSize_), hi0 = std::max(minSize_, maxSize_);
+  // Larger text raises the top size only: a label already squeezed to its floor stays there.
+  const float lo0 = std::min(minSize_, maxSize_), hi0 = std::max(std::max(minSize_, maxSize_) * textScale_, lo0);
   auto fits = [&](float size) {
     LayoutText(parsed_, SettingsAt(size, box.x), fonts, scratch_);
     return scratch_.height <= box.y + 0.01f && scratch_.width <= box.x + 0.01f;
@@ -161,6 +174,7 @@ float Label::ChooseSize(FontLibrary& fonts, glm::vec2 box) {
 // ---- layout and drawing ------------------------------------------------------------------
 
 void Label::Prepare(UiPassContext& context, UiTransform& node) {
+  FollowTextScale();
   ParseIfNeeded();
   const glm::vec2 box = node.Rect().Size();
   if (!layoutDirty_ && box == builtBox_ && context.canvasScale == builtScale_ &&
@@ -172,7 +186,7 @@ void Label::Prepare(UiPassContext& context, UiTransform& node) {
 
 void Label::BuildGlyphs(UiPassContext& context, glm::vec2 box) {
   FontLibrary& fonts = context.fonts;
-  effectiveSize_ = autoSize_ ? ChooseSize(fonts, box) : fontSize_;
+  effectiveSize_ = autoSize_ ? ChooseSize(fonts, box) : fontSize_ * textScale_;
   LayoutText(parsed_, SettingsAt(effectiveSize_, box.x), fonts, layout_);
   glyphs_.clear();
   links_.clear();

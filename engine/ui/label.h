@@ -90,6 +90,10 @@ class Label final : public UiGraphic {
 
   void ParseIfNeeded();
   void Changed();
+  // Takes up the UI system's text scale (the player's larger text); a change lays out again.
+  void FollowTextScale();
+  // The size the text is laid out at before auto-size shrinks it, text scale included.
+  float TopSize() const { return (autoSize_ ? maxSize_ : fontSize_) * textScale_; }
   TextLayoutSettings SettingsAt(float size, float width) const;
   float ChooseSize(FontLibrary& fonts, glm::vec2 box);
   void BuildGlyphs(UiPassContext& context, glm::vec2 box);
@@ -116,6 +120,7 @@ class Label final : public UiGraphic {
   float effectiveSize_ = 36.0f;
   glm::vec2 builtBox_{-1.0f};  // the rectangle size the glyphs were built for
   float builtScale_ = 0.0f;
+  float textScale_ = 1.0f;     // UiSystem::TextScale() as last seen
   uint64_t builtAtlas_ = ~0ull;
   float preferredWidth_ = -1.0f;  // cached; -1 unknown
   float preferredHeightWidth_ = -1.0f;

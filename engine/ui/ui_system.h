@@ -91,6 +91,10 @@ class UiSystem {
   SceneObject* HitTest(glm::vec2 screenPoint);
   bool IsPointerOverUi(glm::vec2 screenPoint) { return HitTest(screenPoint) != nullptr; }
   bool IsPointerCaptured(int pointerId) const;
+  // Every label's text size is multiplied by this (the player's larger text: 1.25); labels
+  // that fit their text to a box still shrink to fit. Values of 0 or less count as 1.
+  void SetTextScale(float scale) { textScale_ = scale > 0.0f ? scale : 1.0f; }
+  float TextScale() const { return textScale_; }
   float DragThreshold() const { return dragThreshold_; }
   void SetDragThreshold(float pixels) { dragThreshold_ = pixels; }
 
@@ -194,6 +198,7 @@ class UiSystem {
   uint64_t pass_ = 0;
   std::vector<Pointer> pointers_;
   float dragThreshold_ = kDefaultDragThreshold;
+  float textScale_ = 1.0f;
   float deltaTime_ = 0.0f;
   Stats stats_;
   RichText measureText_;

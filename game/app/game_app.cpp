@@ -113,6 +113,7 @@ bool GameApp::Start() {
     engine::Log::Error("The build list has no scenes");
     return false;
   }
+  if (options_.beforeFirstScene) options_.beforeFirstScene(*prefs_);
   const bool loaded = options_.startScene.empty() ? scenes_->LoadScene(0)
                                                   : scenes_->LoadScene(options_.startScene);
   if (!loaded) {

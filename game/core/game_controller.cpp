@@ -116,14 +116,9 @@ void GameController::OnStart() {
   // The big rows of the hand-collected groups (automatic groups make none).
   for (const auto& handle : generationsHandlers)
     if (GroupHandler* group = handle.Get()) group->InstantateUpgradeBigItemHandler();
-  // Saved price terms count only when they were saved by this version of the game. Every part
-  // and line has read its own by the end of this first frame, so the version of this run goes
-  // in then (the settings screen takes this over when it arrives); without it every restart
-  // would throw the terms away and hand out cheaper levels.
-  Invoke(0.0, [this] {
-    BoundLoadedIncome();
-    UtilityHelper::SaveStore(GetWorld()).SetString(PropertiesKeys::VersionID, engine::Device::AppVersion());
-  });
+  // The version of this run is the settings' to write, at the end of this same first frame
+  // (after every part and line has read its price terms against the previous one).
+  Invoke(0.0, [this] { BoundLoadedIncome(); });
 }
 
 // ---- income rate ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "game/features/production/register_production_components.h"
 #include "game/features/random_rewards/register_random_rewards_components.h"
 #include "game/features/random_tasks/register_random_tasks_components.h"
+#include "game/features/settings/register_settings_components.h"
 #include "game/features/shop/register_shop_components.h"
 #include "game/features/skins/register_skins_components.h"
 #include "game/features/spinner/register_spinner_components.h"
@@ -37,6 +38,7 @@ void RegisterFeaturesComponents(engine::ComponentRegistry& registry) {
   RegisterBattlePassComponents(registry);
   RegisterHiddenObjectsComponents(registry);
   RegisterSkinsComponents(registry);
+  RegisterSettingsComponents(registry);
 }
 
 }  // namespace game

@@ -12,7 +12,10 @@
 #include "engine/scene/fields.h"
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/ui_system.h"
+#include "engine/prefs/preference_store.h"
 #include "game/core/event_counters.h"
+#include "game/core/utility_helper.h"
+#include "game/features/settings/settings_keys.h"
 #include "game/world/camera_mode_switch.h"
 
 namespace game {
@@ -67,8 +70,14 @@ void CameraController::KillTweens() {
   if (engine::Camera* camera = _camera.Get()) tweens.KillTarget(camera);
 }
 
+bool CameraController::ReducedMotion() {
+  return UtilityHelper::SaveStore(GetWorld()).GetInt(SettingsKeys::ReducedMotion, 0) == 1;
+}
+
 void CameraController::SetTarget(glm::vec3 targetPosition, bool needZoom) {
   if (!FocusAllowed() || !CameraObject()) return;
+  // A player who asked for less motion keeps the view where they put it.
+  if (ReducedMotion()) return;
   // The flight being replaced may have switched the touch camera off; the new one may end at
   // once (zoomed in), so give the camera back before it starts or it stays stuck.
   if (IsFlying()) PauseTouchCamera(false);
@@ -133,6 +142,11 @@ engine::Routine CameraController::SimpleRoutine(glm::vec3 targetPosition) {
 void CameraController::SetCamOnTarget(const engine::SceneObject& target) {
   engine::SceneObject* camera = CameraObject();
   if (!camera) return;
+  if (ReducedMotion()) {  // a jump instead of a flight
+    camera->SetPosition(target.Position());
+    camera->SetEulerAngles(target.EulerAngles());
+    return;
+  }
   engine::TweenManager& tweens = engine::TweenManager::Of(GetWorld());
   tweens.Move(camera, target.Position(), kMoveTime);
   tweens.Rotate(camera, target.EulerAngles(), kMoveTime);

@@ -17,6 +17,8 @@
 // `viewCenter` of the screen's height (from the top), as far from it as the authored offset
 // is long (a simple flight keeps its start height instead).
 //
+// With reduced motion on in the settings, focus requests leave the camera where it is.
+//
 // Authored fields: "touchCamera" (found in the scene when not authored), "isEnable"
 // (default true), "modeSwitch" (the CameraModeSwitch; found when not authored), "viewCenter"
 // (0..1 of the screen's height from the top, default 0.5: the middle).
@@ -63,6 +65,9 @@ class CameraController : public engine::Component, public CameraFocus {
 
   // Focus moves are allowed now (isEnable, and not in the free-camera mode).
   bool FocusAllowed();
+  // The player's reduced motion ("uq.settings.reducedmotion"): no flights, the view stays
+  // (the developer panel's jumps land at once).
+  bool ReducedMotion();
   bool IsFlying() const;
   glm::vec3 StartPosition() const { return _startPosition; }
   glm::vec3 StartRotation() const { return _startRotation; }

@@ -128,6 +128,7 @@ LinkSettings ReadLinkSettings(const std::string& dir) {
   if (const std::optional<nlohmann::json> record = ReadRecord(dir, kFile)) {
     settings.termsUrl = Text(*record, kFile, "termsUrl");
     settings.privacyUrl = Text(*record, kFile, "privacyUrl");
+    if (record->contains("storeUrl")) settings.storeUrl = Text(*record, kFile, "storeUrl");
   }
   return settings;
 }

@@ -46,6 +46,7 @@ struct HouseAdSettings {
 struct LinkSettings {
   std::string termsUrl;
   std::string privacyUrl;
+  std::string storeUrl;    // the game's store page (the settings window's link)
 };
 
 // `settingsDir` empty: the content folder's settings/ (ISLAND_CONTENT_DIR).

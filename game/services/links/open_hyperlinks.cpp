@@ -53,12 +53,16 @@ bool OpenLinkAt(engine::World& world, engine::Label& label, glm::vec2 screenPoin
   if (index < 0) return false;
   const std::string id(label.LinkIdAt(screenPoint));
   if (id.empty() && skipEmpty) return false;
+  return OpenLink(world, id);
+}
+
+bool OpenLink(engine::World& world, std::string_view url) {
   const engine::Device* device = world.FindService<engine::Device>();
   if (!device) {
     engine::Log::Error("A link was tapped but there is no device to open it");
     return false;
   }
-  if (!device->OpenUrl(id)) return false;
+  if (!device->OpenUrl(url)) return false;
   EventCounters::Of(world).Add("linksOpened");
   return true;
 }

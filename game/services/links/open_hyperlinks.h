@@ -27,6 +27,9 @@ class Label;
 
 namespace game {
 
+// Opens an address in the system browser and counts it as "linksOpened"; false (logged)
+// when there is no device or it refuses the address.
+bool OpenLink(engine::World& world, std::string_view url);
 // The link under a screen point of the label, opened; false when none was opened.
 bool OpenLinkAt(engine::World& world, engine::Label& label, glm::vec2 screenPoint, bool skipEmpty);
 
