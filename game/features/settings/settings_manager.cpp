@@ -137,10 +137,9 @@ void SettingsManager::OnStart() {
   SetLocalization(saved.language);
   ChangeQualityPreset(saved.quality);
   ChangeScreenResolution(saved.resolution);
-  if (SeasonOptions* season = FindFeature<SeasonOptions>(GetWorld())) {
-    season->ChangeAvailbleSkins(_currentDecoration);
-    season->ChangeAvailbleMusic(_currentMusicTheme);
-  }
+  // The decoration and the music are not applied here: the battle pass restores the look and
+  // the theme it saved, and a skin claimed there after the last choice in this window must
+  // survive a restart.
   _applying = false;
 
   // Every level part and line reads its price terms against the previous version in this

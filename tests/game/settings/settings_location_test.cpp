@@ -130,8 +130,10 @@ TEST_F(SettingsLocationTest, AFirstRunPutsTheDefaultsInForceAndCountsNoChange) {
   for (const char* selected : {"Language0", "Quality2", "Resolution2", "Decoration1", "Music1", "Numbers0"})
     EXPECT_TRUE(run.Selected(selected)) << selected;
   EXPECT_FALSE(run.Selected("Quality1"));
-  EXPECT_FALSE(run.Ui().IsVisible("Decoration2")) << "no battle pass: only set 1";
-  EXPECT_FALSE(run.Ui().IsVisible("Music2"));
+  // The season's sets and themes are listed; those the battle pass hasn't unlocked carry a lock.
+  EXPECT_TRUE(run.Ui().IsVisible("Decoration2/Lock"));
+  EXPECT_FALSE(run.Ui().IsVisible("Decoration1/Lock"));
+  EXPECT_TRUE(run.Ui().IsVisible("Music2/Lock"));
   EXPECT_EQ(run.Ui().TextOf("SoundToggle/Label"), "On");
   EXPECT_FALSE(run.Ui().IsVisible("SettingsSavesButton")) << "no saves window in this stack";
   EXPECT_FALSE(run.Ui().IsVisible("SettingsStatsButton"));
