@@ -8,6 +8,7 @@
 #include "apps/island-sim/habit_spinner.h"
 #include "apps/island-sim/habit_tasks.h"
 #include "apps/island-sim/habit_treasure.h"
+#include "apps/island-sim/habit_tutorial.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +67,7 @@ std::vector<std::unique_ptr<BotHabit>> MakeBotHabits() {
   habits.push_back(MakeBoostersHabit());
   habits.push_back(MakeProductionHabit());
   habits.push_back(MakeTreasureHabit());
+  habits.push_back(MakeTutorialHabit());
   return habits;
 }
 

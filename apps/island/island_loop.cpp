@@ -89,6 +89,7 @@ bool IslandLoop::Open() {
   appOptions.sound = !windowOptions.headless;
   appOptions.hapticDevice = !windowOptions.headless;
   appOptions.askTerms = true;  // a player at the window accepts the terms on the first start
+  appOptions.guideNewPlayer = true;
   app_ = std::make_unique<game::GameApp>(appOptions);
   if (!app_->Start()) return false;  // logged why
   engine::ParseRenderQuality(options_.quality, engine::RenderSettings::Of(app_->World()).quality);

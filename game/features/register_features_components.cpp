@@ -15,6 +15,7 @@
 #include "game/features/tasks/register_tasks_components.h"
 #include "game/features/time_travel/register_time_travel_components.h"
 #include "game/features/treasure/register_treasure_components.h"
+#include "game/features/tutorial/register_tutorial_components.h"
 
 namespace game {
 
@@ -31,6 +32,7 @@ void RegisterFeaturesComponents(engine::ComponentRegistry& registry) {
   RegisterProductionComponents(registry);
   RegisterRandomRewardsComponents(registry);
   RegisterTreasureComponents(registry);
+  RegisterTutorialComponents(registry);
 }
 
 }  // namespace game
