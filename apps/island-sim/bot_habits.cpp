@@ -4,6 +4,7 @@
 #include "apps/island-sim/habit_boosters.h"
 #include "apps/island-sim/habit_offline.h"
 #include "apps/island-sim/habit_production.h"
+#include "apps/island-sim/habit_review.h"
 #include "apps/island-sim/habit_shop.h"
 #include "apps/island-sim/habit_spinner.h"
 #include "apps/island-sim/habit_tasks.h"
@@ -68,6 +69,7 @@ std::vector<std::unique_ptr<BotHabit>> MakeBotHabits() {
   habits.push_back(MakeProductionHabit());
   habits.push_back(MakeTreasureHabit());
   habits.push_back(MakeTutorialHabit());
+  habits.push_back(MakeReviewHabit());
   return habits;
 }
 

@@ -10,6 +10,7 @@
 #include "game/features/production/register_production_components.h"
 #include "game/features/random_rewards/register_random_rewards_components.h"
 #include "game/features/random_tasks/register_random_tasks_components.h"
+#include "game/features/review/register_review_components.h"
 #include "game/features/shop/register_shop_components.h"
 #include "game/features/spinner/register_spinner_components.h"
 #include "game/features/tasks/register_tasks_components.h"
@@ -33,6 +34,7 @@ void RegisterFeaturesComponents(engine::ComponentRegistry& registry) {
   RegisterRandomRewardsComponents(registry);
   RegisterTreasureComponents(registry);
   RegisterTutorialComponents(registry);
+  RegisterReviewComponents(registry);
 }
 
 }  // namespace game
