@@ -10,7 +10,7 @@ namespace {
 constexpr const char* kQuestion = "ReviewQuestionPopup";
 constexpr const char* kLater = "LaterButton";
 constexpr const char* kComunity = "ComunityPopup";
-constexpr const char* kJoin = "ComunityPopup/Card/MainButton";
+constexpr const char* kJoin = "ComunityPopup/PopupCard/Card/MainButton";
 constexpr double kReadFor = 1.0;  // seconds a card is read before its button is pressed
 
 class ReviewHabit final : public BotHabit {

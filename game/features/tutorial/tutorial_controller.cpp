@@ -20,6 +20,7 @@
 #include "engine/ui/ui_transform.h"
 #include "game/core/event_counters.h"
 #include "game/core/event_handler.h"
+#include "game/core/find_below.h"
 #include "game/core/game_controller.h"
 #include "game/core/group_handler.h"
 #include "game/core/level_part_handler.h"
@@ -59,6 +60,8 @@ void ReadLessons(engine::Fields& fields, std::string_view name, std::vector<Tuto
       lesson.tutorialPaths[p].target = paths[p].String("target");
       lesson.tutorialPaths[p].press = paths[p].Bool("press", false);
       lesson.tutorialPaths[p].window = paths[p].Int("window", -1);
+      lesson.tutorialPaths[p].fallback = paths[p].String("fallback");
+      lesson.tutorialPaths[p].fallbackDescription = paths[p].String("fallbackDescription");
     }
   }
 }
@@ -462,17 +465,19 @@ void TutorialController::DoBackgroundFade(float waitTime) {
 
 engine::Routine TutorialController::BackgroundFade(float waitTime) {
   // The dark overlay steps aside while the bought level shows, then comes back.
+  // A purchase during a fade goes on from where the fade stood: no blink back to dark.
   const float shown = 1.0f;
+  const float from = _translitionFade ? _translitionFade.Get()->Alpha() : shown;
   for (float t = 0.0f; t < kFadeOut;) {
     co_await engine::NextFrame();
     t += GetWorld().GetClock().DeltaTime();
-    if (engine::Image* image = _translitionFade.Get()) image->SetAlpha(shown * (1.0f - std::min(1.0f, t / kFadeOut)));
+    if (engine::OpacityGroup* group = _translitionFade.Get()) group->SetAlpha(from * (1.0f - std::min(1.0f, t / kFadeOut)));
   }
   co_await engine::Seconds(waitTime);
   for (float t = 0.0f; t < kFadeIn;) {
     co_await engine::NextFrame();
     t += GetWorld().GetClock().DeltaTime();
-    if (engine::Image* image = _translitionFade.Get()) image->SetAlpha(shown * std::min(1.0f, t / kFadeIn));
+    if (engine::OpacityGroup* group = _translitionFade.Get()) group->SetAlpha(shown * std::min(1.0f, t / kFadeIn));
   }
 }
 
@@ -609,9 +614,17 @@ engine::SceneObject* TutorialController::CurrentTarget() const { return _shown ?
 
 engine::SceneObject* TutorialController::ResolveTarget(TutorialPath& path) {
   if (engine::SceneObject* given = path.targetTransform.Get()) return given;
-  if (path.target.empty()) return nullptr;
+  return FindTarget(path.target);
+}
+
+engine::SceneObject* TutorialController::FindTarget(std::string_view target) {
+  if (target.empty()) return nullptr;
   engine::UiSystem& ui = engine::UiSystem::Get(GetWorld());
-  return ui.FindUiObject(path.target);
+  // "window > control": the control anywhere below the window (cards move their content).
+  const size_t split = target.find(" > ");
+  if (split == std::string_view::npos) return ui.FindUiObject(target);
+  engine::SceneObject* root = ui.FindUiObject(target.substr(0, split));
+  return root ? FindBelow(*root, target.substr(split + 3)) : nullptr;
 }
 
 bool TutorialController::FollowWindows(Tutorial& lesson) {
@@ -682,6 +695,18 @@ void TutorialController::OnLateFrame() {
   if (!lesson || _walkPath < 0 || _walkPath >= static_cast<int32_t>(lesson->tutorialPaths.size())) return;
   TutorialPath& path = lesson->tutorialPaths[_walkPath];
   engine::SceneObject* target = ResolveTarget(path);
+  // Something to do first: the fallback shows the way there.
+  const std::string& wantedHint = target && !path.fallback.empty() && !TargetReady(path, *target)
+                                      ? path.fallbackDescription
+                                      : path.description;
+  if (target && !path.fallback.empty() && !TargetReady(path, *target))
+    if (engine::SceneObject* other = FindTarget(path.fallback)) target = other;
+  if (wantedHint != _hintKey) {
+    _hintKey = wantedHint;
+    if (engine::Label* text = _tutorialText.Get())
+      if (!_hintKey.empty()) text->SetText(LocalizationManager::Of(GetWorld()).Localize(_hintKey));
+    ShowHint(_shown && !_hintKey.empty());
+  }
   const engine::UiTransform* rect = target ? engine::UiTransform::Find(*target) : nullptr;
   // A control of the island's screen waits while a window covers it.
   const UIPanelsController* panels = UIPanelsController::Instance();
@@ -698,6 +723,16 @@ void TutorialController::OnLateFrame() {
   ChangeTutorialEnableState(true, target);
   PlaceOverlay(*target);
   if (path.press) WatchPress(*target);
+}
+
+bool TutorialController::TargetReady(const TutorialPath& path, engine::SceneObject& target) const {
+  (void)path;
+  const engine::Button* button = target.GetComponent<engine::Button>();
+  if (button && !button->IsInteractable()) return false;
+  // The fast button offers nothing until the first land is bought.
+  if (target.Name() == "_fastUpgradeButton")
+    if (const GameController* game = GameController::Instance()) return game->CurrentFastOffer().available;
+  return true;
 }
 
 void TutorialController::WatchPress(engine::SceneObject& target) {

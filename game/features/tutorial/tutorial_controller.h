@@ -28,7 +28,8 @@
 //                            index, always). The dot keeps "task1" at location 2 apart from
 //                            "task12" at location 1.
 //
-// Targets are UI paths ("_fastUpgradeButton", "Row3_1/_buyButton") found when the path is
+// Targets are UI paths ("_fastUpgradeButton", "Row3_1/_buyButton", or "window > control" for
+// a control at any depth below a window) found when the path is
 // shown, so rows made at run time can be pointed at; a feature may also hand a control in
 // (SetAdditionalTarget). A target that isn't on screen hides the overlay until it is; when a
 // later path's control went away (its window was closed) and the path before it shows again,
@@ -36,11 +37,13 @@
 //
 // Authored fields: "_mainTutorials", "_additionalTutorials" ([{"id", "name", "waitTime",
 // "tutorialPaths": [{"description", "closeUI", "target", "press", "window"}]}]; "press":
-// pressing the control checks the path; "window": the window the control opens), "_overlay" (the overlay's
+// pressing the control checks the path; "window": the window the control opens; "fallback"
+// and "fallbackDescription": shown while the control can't be used yet), "_overlay" (the overlay's
 // root, a canvas above the panel stack), "_dimTop", "_dimBottom", "_dimLeft", "_dimRight"
 // (the four dark rectangles around the hole), "_frame" (the hole's outline), "_thumbTransform"
 // (the hand), "_textObject" and "_tutorialText" (the hint card and its label),
-// "_translitionFade" (an image faded while an upgrade is bought).
+// "_translitionFade" (the opacity group of the dark rectangles: they fade away while a bought
+// level shows, then come back).
 //
 // Counters: "tutorialSteps" (a lesson is over), "tutorialDone" (the whole tutorial ended).
 #pragma once
@@ -59,6 +62,7 @@
 namespace engine {
 class Image;
 class Label;
+class OpacityGroup;
 class SceneObject;
 class UiTransform;
 }  // namespace engine
@@ -72,6 +76,10 @@ struct TutorialPath {
   bool closeUI = false;      // wait until no window is open before showing it
   std::string target;        // UI path of the control pointed at
   bool press = false;        // pressing the control is the action
+  // Pointed at instead while the target can't be used yet (a fast button with no offer, a
+  // button switched off), with its own hint.
+  std::string fallback;
+  std::string fallbackDescription;
   int32_t window = -1;       // checked while this window shows, however it was opened; cleared
                              // when it closes before the next path was done
   engine::Handle<engine::SceneObject> targetTransform;  // handed in at run time; wins over `target`
@@ -203,17 +211,20 @@ class TutorialController final : public engine::Component, public TutorialSteps 
   void ApplyQueuedChecks();
   Tutorial* WalkedLesson();
   engine::SceneObject* ResolveTarget(TutorialPath& path);
+  engine::SceneObject* FindTarget(std::string_view target);
   void PlaceOverlay(engine::SceneObject& target);
   void StepBackWhenGone(Tutorial& lesson);
   void ShowHint(bool shown);
   void WatchPress(engine::SceneObject& target);
+  // The control can take the press the path waits for.
+  bool TargetReady(const TutorialPath& path, engine::SceneObject& target) const;
   // Window paths follow their windows; true when a path changed.
   bool FollowWindows(Tutorial& lesson);
 
   engine::Handle<engine::SceneObject> _overlay, _dimTop, _dimBottom, _dimLeft, _dimRight, _frame;
   engine::Handle<engine::SceneObject> _thumbTransform, _textObject;
   engine::Handle<engine::Label> _tutorialText;
-  engine::Handle<engine::Image> _translitionFade;
+  engine::Handle<engine::OpacityGroup> _translitionFade;
 
   bool _loaded = false;
   bool _skippedForRun = false;

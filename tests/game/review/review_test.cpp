@@ -70,19 +70,23 @@ TEST_F(ReviewTest, LaterAsksOnceMoreFiveMinutesOnAndASecondLaterEndsIt) {
   ASSERT_TRUE(RunUntil([this] { return QuestionShown(); }, 4.0));
   EXPECT_FALSE(ComunityShown()) << "the community card waits for the answer";
 
+  Run(0.5);  // the card's pop-in
   ASSERT_TRUE(Ui().Click("LaterButton"));
   EXPECT_EQ(review->reviewQuestionState, 1);
   EXPECT_EQ(app->Prefs().GetInt("review_question_state", -1), 1);
   ASSERT_TRUE(RunUntil([this] { return ComunityShown(); }, 1.0)) << "the community card follows the answer";
+  Run(0.5);
   ASSERT_TRUE(Ui().Click("NoThanksButton"));
 
   Run(game::ReviewHandler::kLaterWait - 2.0);
   EXPECT_FALSE(QuestionShown());
   ASSERT_TRUE(RunUntil([this] { return QuestionShown(); }, 4.0)) << "asked again 300 s after \"later\"";
   EXPECT_EQ(Asked(), 2);
+  Run(0.5);
   ASSERT_TRUE(Ui().Click("LaterButton"));
   EXPECT_EQ(review->reviewQuestionState, 4);
   EXPECT_EQ(app->Prefs().GetInt("review_question_state", -1), 4);
+  Run(1.0);  // the card's close
   EXPECT_FALSE(RunUntil([this] { return QuestionShown(); }, 700.0)) << "a second \"later\" is final";
   EXPECT_FALSE(ComunityShown()) << "answered once, the community card is gone for good";
 }
@@ -92,7 +96,7 @@ TEST_F(ReviewTest, RateOpensTheStorePageAndFinishes) {
   ASSERT_TRUE(RunUntil([this] { return QuestionShown(); }, kFirstAsk + 4.0));
   EXPECT_EQ(review->ReviewQuestionState(), 0) << "timed interstitials wait while it is 0";
   Run(0.5);  // the card's pop-in
-  ASSERT_TRUE(Ui().Click("ReviewQuestionPopup/Card/MainButton"));
+  ASSERT_TRUE(Ui().Click("ReviewQuestionPopup/PopupCard/Card/MainButton"));
   EXPECT_EQ(review->ReviewQuestionState(), 2);
   EXPECT_EQ(app->Prefs().GetInt("review_question_state", -1), 2);
   ASSERT_EQ(device->openedUrls.size(), 1u);
@@ -115,7 +119,7 @@ TEST_F(ReviewTest, AFinishedPlayerSeesOnlyTheCommunityCardUntilItIsAnswered) {
 
   const int32_t diamonds = game::PlayerData::Instance()->playerDiamonds();
   Run(0.5);
-  ASSERT_TRUE(Ui().Click("ComunityPopup/Card/MainButton"));
+  ASSERT_TRUE(Ui().Click("ComunityPopup/PopupCard/Card/MainButton"));
   EXPECT_EQ(app->Prefs().GetInt("comunity_ads", 0), 1);
   // The diamonds come through the shop's reward panel: take them there.
   ASSERT_TRUE(RunUntil([this] { return panels->IsPopupShown(9); }, 2.0));

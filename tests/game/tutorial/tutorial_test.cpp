@@ -81,7 +81,7 @@ class TutorialTest : public ::testing::Test {
     EXPECT_TRUE(lit.x <= centre.x && centre.x <= lit.x + lit.width && lit.y <= centre.y && centre.y <= lit.y + lit.height)
         << tutorial->CurrentHint();
     EXPECT_TRUE(Ui().IsVisible("TutorialOverlay/Hand"));
-    EXPECT_TRUE(Ui().IsVisible("TutorialOverlay/Guide/DimTop"));
+    EXPECT_TRUE(Ui().IsVisible("TutorialOverlay/Guide"));
   }
 
   std::unique_ptr<game::GameApp> app;
@@ -98,7 +98,7 @@ TEST_F(TutorialTest, AFirstTimePlayerIsLedThroughEveryMainStepInOrder) {
   };
   const std::vector<Step> steps = {
       {0, {"Tutorial.Tap"}},
-      {1, {"Tutorial.Fast"}},
+      {1, {"Tutorial.FirstLand", "Tutorial.Fast"}},  // the fast button offers nothing before the first land
       {2, {"Tutorial.TapAgain"}},
       {3, {"Tutorial.FastTwo"}},
       {4, {"Tutorial.OpenEnviroment", "Tutorial.BuyEnviroment"}},
@@ -146,7 +146,8 @@ TEST_F(TutorialTest, AFirstTimePlayerIsLedThroughEveryMainStepInOrder) {
   EXPECT_EQ(spinner->_freeSpinsCount, freeSpins);
   EXPECT_EQ(Count("adsShown"), adsBefore) << "time travel, spin and diamonds of the tutorial need no video";
   EXPECT_EQ(Count("timeTravels"), 1);
-  EXPECT_FALSE(tutorial->endFirstTutorial) << "High Cliff's lesson is still to come";
+  // Location 1 authors no lesson of the first part beyond the main steps: that part is over.
+  EXPECT_TRUE(tutorial->endFirstTutorial);
 }
 
 TEST_F(TutorialTest, HintsShowInThePlayersLanguage) {
