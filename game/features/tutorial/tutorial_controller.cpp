@@ -708,10 +708,7 @@ void TutorialController::OnLateFrame() {
     ShowHint(_shown && !_hintKey.empty());
   }
   const engine::UiTransform* rect = target ? engine::UiTransform::Find(*target) : nullptr;
-  // A control of the island's screen waits while a window covers it.
-  const UIPanelsController* panels = UIPanelsController::Instance();
-  const bool covered = path.closeUI && panels && panels->isMenuActive;
-  const bool onScreen = !covered && rect && target->ActiveInHierarchy() && rect->IsVisible();
+  const bool onScreen = target && !Covered(*target) && rect && target->ActiveInHierarchy() && rect->IsVisible();
   if (!onScreen) {
     if (_shown) {
       const std::string hint = _hintKey;
@@ -723,6 +720,20 @@ void TutorialController::OnLateFrame() {
   ChangeTutorialEnableState(true, target);
   PlaceOverlay(*target);
   if (path.press) WatchPress(*target);
+}
+
+bool TutorialController::Covered(const engine::SceneObject& target) const {
+  // A control of the island's screen waits while a window lies over it; a control of that
+  // window is what the step points at. Popups are small and close by themselves or with one
+  // press: the hand stays.
+  const UIPanelsController* panels = UIPanelsController::Instance();
+  if (!panels || !panels->isMenuActive) return false;
+  for (const engine::SceneObject* above = &target; above; above = above->Parent()) {
+    if (above == &panels->Object()) return false;  // a popup's control
+    for (int i = 0; i < static_cast<int>(panels->Windows().size()); ++i)
+      if (panels->Windows()[i].panel.Get() == above && panels->IsWindowShown(i)) return false;
+  }
+  return true;
 }
 
 bool TutorialController::TargetReady(const TutorialPath& path, engine::SceneObject& target) const {

@@ -216,6 +216,8 @@ class TutorialController final : public engine::Component, public TutorialSteps 
   void StepBackWhenGone(Tutorial& lesson);
   void ShowHint(bool shown);
   void WatchPress(engine::SceneObject& target);
+  // A window lies over the control.
+  bool Covered(const engine::SceneObject& target) const;
   // The control can take the press the path waits for.
   bool TargetReady(const TutorialPath& path, engine::SceneObject& target) const;
   // Window paths follow their windows; true when a path changed.

@@ -132,7 +132,8 @@ TEST_F(TutorialTest, AFirstTimePlayerIsLedThroughEveryMainStepInOrder) {
       Run(0.3);
       return false;
     }, 120.0);
-    ASSERT_TRUE(moved) << "stuck at step " << step.state << " after " << testing::PrintToString(seen);
+    ASSERT_TRUE(moved) << "stuck at step " << step.state << " after " << testing::PrintToString(seen)
+                       << " with window " << game::UIPanelsController::Instance()->currentWindow << " open";
     // A hint shows for each path: a path of the same hint shows it once.
     std::vector<std::string> distinct;
     for (const std::string& hint : step.hints)
