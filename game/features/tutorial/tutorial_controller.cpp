@@ -667,11 +667,9 @@ void TutorialController::OnFrame() {
 
 void TutorialController::StepBackWhenGone(Tutorial& lesson) {
   if (_walkPath < 0 || _walkPath >= static_cast<int32_t>(lesson.tutorialPaths.size())) return;
-  engine::UiSystem& ui = engine::UiSystem::Get(GetWorld());
   engine::SceneObject* target = ResolveTarget(lesson.tutorialPaths[_walkPath]);
   const engine::UiTransform* rect = target ? engine::UiTransform::Find(*target) : nullptr;
   const bool onScreen = rect && target->ActiveInHierarchy() && rect->IsVisible();
-  (void)ui;
   if (onScreen || _walkPath == 0) {
     _goneSince = -1.0;
     return;
@@ -696,10 +694,10 @@ void TutorialController::OnLateFrame() {
   TutorialPath& path = lesson->tutorialPaths[_walkPath];
   engine::SceneObject* target = ResolveTarget(path);
   // Something to do first: the fallback shows the way there.
-  const std::string& wantedHint = target && !path.fallback.empty() && !TargetReady(path, *target)
+  const std::string& wantedHint = target && !path.fallback.empty() && !TargetReady(*target)
                                       ? path.fallbackDescription
                                       : path.description;
-  if (target && !path.fallback.empty() && !TargetReady(path, *target))
+  if (target && !path.fallback.empty() && !TargetReady(*target))
     if (engine::SceneObject* other = FindTarget(path.fallback)) target = other;
   if (wantedHint != _hintKey) {
     _hintKey = wantedHint;
@@ -736,8 +734,7 @@ bool TutorialController::Covered(const engine::SceneObject& target) const {
   return true;
 }
 
-bool TutorialController::TargetReady(const TutorialPath& path, engine::SceneObject& target) const {
-  (void)path;
+bool TutorialController::TargetReady(engine::SceneObject& target) const {
   const engine::Button* button = target.GetComponent<engine::Button>();
   if (button && !button->IsInteractable()) return false;
   // The fast button offers nothing until the first land is bought.

@@ -219,7 +219,7 @@ class TutorialController final : public engine::Component, public TutorialSteps 
   // A window lies over the control.
   bool Covered(const engine::SceneObject& target) const;
   // The control can take the press the path waits for.
-  bool TargetReady(const TutorialPath& path, engine::SceneObject& target) const;
+  bool TargetReady(engine::SceneObject& target) const;
   // Window paths follow their windows; true when a path changed.
   bool FollowWindows(Tutorial& lesson);
 
