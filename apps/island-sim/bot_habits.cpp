@@ -4,12 +4,14 @@
 #include "apps/island-sim/habit_boosters.h"
 #include "apps/island-sim/habit_offline.h"
 #include "apps/island-sim/habit_production.h"
+#include "apps/island-sim/habit_review.h"
 #include "apps/island-sim/habit_season.h"
 #include "apps/island-sim/habit_settings.h"
 #include "apps/island-sim/habit_shop.h"
 #include "apps/island-sim/habit_spinner.h"
 #include "apps/island-sim/habit_tasks.h"
 #include "apps/island-sim/habit_treasure.h"
+#include "apps/island-sim/habit_tutorial.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +72,8 @@ std::vector<std::unique_ptr<BotHabit>> MakeBotHabits() {
   habits.push_back(MakeTreasureHabit());
   habits.push_back(MakeSeasonHabit());
   habits.push_back(MakeSettingsHabit());
+  habits.push_back(MakeTutorialHabit());
+  habits.push_back(MakeReviewHabit());
   return habits;
 }
 

@@ -103,6 +103,19 @@ int main(int argc, char** argv) {
 
   game::GameAppOptions appOptions;
   appOptions.saveDir = options.saveDir.empty() ? game::GameApp::DefaultSaveDir() : std::filesystem::path(options.saveDir);
+  if (options.fresh) {
+    // A first-time player's folder holds nothing; one that holds a save is never emptied here.
+    if (options.saveDir.empty())
+      appOptions.saveDir = std::filesystem::temp_directory_path() /
+                           fmt::format("island-fresh-{}", std::chrono::system_clock::now().time_since_epoch().count());
+    std::error_code error;
+    if (std::filesystem::exists(appOptions.saveDir, error) && !std::filesystem::is_empty(appOptions.saveDir, error)) {
+      std::fprintf(stderr, "island-sim: --fresh wants an empty save folder, and %s holds files\n",
+                   appOptions.saveDir.string().c_str());
+      return 2;
+    }
+    appOptions.guideNewPlayer = true;
+  }
   appOptions.seed = options.seed;
   appOptions.startScene = options.scene;
   appOptions.offline = options.offline;

@@ -26,7 +26,7 @@ const char* SimUsage() {
   return "usage: island-sim [--seconds N] [--fps F] [--save-dir DIR] [--seed N] [--report FILE|-]\n"
          "                  [--bot] [--screenshot FILE] [--script FILE] [--scene NAME] [--ui-dump FILE]\n"
          "                  [--size WxH] [--offline] [--icon-sheet FILE] [--hour H] [--spawn SCENE]\n"
-         "                  [--quality low|default|high] [--away SECONDS] [--set KEY=VALUE]...\n"
+         "                  [--quality low|default|high] [--away SECONDS] [--set KEY=VALUE]... [--fresh]\n"
          "  --seconds N        simulated seconds to run (default 10)\n"
          "  --fps F            simulated frames per second (default 60)\n"
          "  --save-dir DIR     folder of the save store (default: the user's data folder)\n"
@@ -50,7 +50,9 @@ const char* SimUsage() {
          "                     if the player had been away that long (offline earnings, timers)\n"
          "  --set KEY=VALUE    a setting before the run (repeatable): language (a name or an index),\n"
          "                     quality 0..2, resolution 0..2, decoration, music, sound, haptics,\n"
-         "                     push, largetext, reducedmotion (on/off), numbers 0..1, idlefps 1..60\n";
+         "                     push, largetext, reducedmotion (on/off), numbers 0..1, idlefps 1..60\n"
+         "  --fresh            start as a first-time player: an empty save folder (a new one unless\n"
+         "                     --save-dir names an empty one) and the tutorial on\n";
 }
 
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error) {
@@ -98,6 +100,8 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
       if (arguments.Value(setting)) options.settings.push_back(setting);
     } else if (flag == "--offline") {
       options.offline = true;
+    } else if (flag == "--fresh") {
+      options.fresh = true;
     } else if (flag == "--bot") {
       options.bot = true;
     } else {

@@ -99,6 +99,7 @@ bool IslandLoop::Open() {
       game::ApplySettingText(store, "quality", preset, {}, error);
     };
   }
+  appOptions.guideNewPlayer = true;
   app_ = std::make_unique<game::GameApp>(appOptions);
   if (!app_->Start()) return false;  // logged why
   if (!options_.quality.empty())

@@ -1,4 +1,5 @@
 #include "game/app/game_app.h"
+#include "game/features/tutorial/tutorial_controller.h"
 
 #include <cstdlib>
 
@@ -75,6 +76,7 @@ bool GameApp::Start() {
   device_ = world.SetService(std::move(device));
   if (options_.offline) device_->SetNetworkReachableOverride(false);
   if (!options_.askTerms) world.SetService(std::make_unique<TermsAcceptedForRun>());
+  if (!options_.guideNewPlayer) world.SetService(std::make_unique<TutorialSkippedForRun>());
   if (options_.makeAdNetwork) Ads::Of(world).SetNetworkFactory(options_.makeAdNetwork);
   // Amounts are written the way the player's locale writes numbers, from the first label on.
   const engine::NumberMarks marks = device_->NumberSeparators();

@@ -50,6 +50,9 @@ struct GameAppOptions {
   std::function<void(engine::PreferenceStore&)> beforeFirstScene;
   // The ad network behind the ads facade; empty (or giving null): the house network.
   std::function<std::unique_ptr<AdNetwork>(engine::World&)> makeAdNetwork;
+  // Lead a first-time player through the tutorial (the window, island-sim --fresh). Other
+  // headless runs and tests play as a player who has been through it (nothing is saved).
+  bool guideNewPlayer = false;
 };
 
 class GameApp {

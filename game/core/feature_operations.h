@@ -57,6 +57,12 @@ class TutorialSteps {
   // The developer panel at its creation: true ends the guidance at once (developer mode
   // only), false lets it run; the tutorial's component is enabled exactly when it guides.
   virtual void SetEndTutorial(bool endTutorial) { (void)endTutorial; }
+  // The HUD's upgrade list showed tab `tab` (0 Island ... 5 Boosters), or closed.
+  virtual void OnUpgradeListShown(int32_t tab) { (void)tab; }
+  virtual void OnUpgradeListClosed() {}
+  // The second list (research and generation) showed tab `tab`, or closed.
+  virtual void OnSecondListTab(int32_t tab) { (void)tab; }
+  virtual void OnSecondListClosed() {}
 };
 
 // ---- ads -----------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "game/core/upgrade_item_handler.h"
 #include "game/core/utility_helper.h"
 #include "game/features/clock/time_manager.h"
+#include "game/features/tutorial/tutorial_controller.h"
 #include "game/services/localization/localization_manager.h"
 
 namespace game {
@@ -208,11 +209,27 @@ double GameBoostHandler::GetBooseterPriceReal(int32_t id) const {
   return 0.0;
 }
 
+double GameBoostHandler::GetBooseterPriceShown(int32_t id) {
+  const double price = GetBooseterPriceReal(id);
+  const TutorialController* tutorial = TutorialController::Instance();
+  if (id != 2 || !tutorial || !tutorial->InMainStep(TutorialController::kBoosterStep)) return price;
+  const GameController* game = GameController::Instance();
+  if (!game || game->CanUseCoins(price)) return price;
+  if (_priceProtected <= 0.0) _priceProtected = std::max(1.0, std::floor(game->playerCoins()));
+  return _priceProtected;
+}
+
 void GameBoostHandler::UpdateBooseter(int32_t id) {
   if (id < 0 || id > 2 || !CanRaiseBooseter(id)) return;
   GameController* game = GameController::Instance();
-  const double price = GetBooseterPriceReal(id);
+  TutorialController* tutorial = TutorialController::Instance();
+  const bool guided = id == 2 && tutorial && tutorial->InMainStep(TutorialController::kBoosterStep);
+  const double price = GetBooseterPriceShown(id);
   if (!game || !game->CanUseCoins(price)) return;
+  if (guided) {
+    _priceProtected = 0.0;
+    tutorial->CheckMainStep(false);
+  }
   game->UpdateCoins(-price, true);
   int32_t* level = id == 0 ? &maxOfflineProductionLevel : id == 1 ? &maxOfflineTimeLevel : &maxProductionOnTapLevel;
   ++*level;
@@ -229,7 +246,7 @@ void GameBoostHandler::UpdateBooseterUI(int32_t id) {
   UpgradeItemHandler* row = Row(id);
   if (!row) return;
   const GameController* game = GameController::Instance();
-  const double price = GetBooseterPriceReal(id);
+  const double price = GetBooseterPriceShown(id);
   const int32_t state = !CanRaiseBooseter(id) ? 3 : (game && game->CanUseCoins(price)) ? 2 : 1;
   const int32_t level = BooseterLevel(id);
   // Most frames nothing changed: the texts are built only when the row would show another.

@@ -86,6 +86,9 @@ class GameBoostHandler : public engine::Component, public BoosterLevels {
   static double GetBooseterPrice(int32_t id);
   // The price of booster id's next level; 0 for other ids.
   double GetBooseterPriceReal(int32_t id) const;
+  // What the row asks and a purchase charges: the real price, except in the tutorial's
+  // tap-booster step, where a price the player can't pay is frozen at the coins held then.
+  double GetBooseterPriceShown(int32_t id);
   // Booster id has a level left to buy.
   bool CanRaiseBooseter(int32_t id) const;
   int32_t BooseterLevel(int32_t id) const;
@@ -139,6 +142,7 @@ class GameBoostHandler : public engine::Component, public BoosterLevels {
   void TakeKeys();
   void TellHudTapReward();
   UpgradeItemHandler* Row(int32_t id) const;
+  double _priceProtected = 0.0;  // the tutorial's frozen tap-booster price; 0: unset
 
   // ---- authored ----
   std::vector<engine::Handle<UpgradeItemHandler>> _upgradeItemHandlers;  // by booster id

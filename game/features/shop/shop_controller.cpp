@@ -20,6 +20,7 @@
 #include "game/core/short_scale_string.h"
 #include "game/core/utility_helper.h"
 #include "game/features/clock/time_manager.h"
+#include "game/features/tutorial/tutorial_controller.h"
 #include "game/ui/hud/game_ui.h"
 #include "game/ui/panels/ui_panels_controller.h"
 
@@ -353,6 +354,12 @@ void ShopController::OnFrame() {
     if (UIPanelsController* panels = UIPanelsController::Instance(); !panels->IsPopupShown(PanelPopup()))
       SetPurchasePanel();
   if (!_waiting) return;
+  // The tutorial's shop step hands out free diamonds even while the player's own wait runs.
+  if (const TutorialController* tutorial = TutorialController::Instance();
+      tutorial && tutorial->InMainStep(TutorialController::kShopStep)) {
+    ShowFreeState(false);
+    return;
+  }
   const TimePoint now = TimeManager::Of(GetWorld()).GetCurrentDateTime();
   const auto left = kFreeDiamondsWait - (now - _lsSecond);
   if (left <= decltype(left)::zero()) {

@@ -24,6 +24,7 @@
 #include "game/core/game_texts.h"
 #include "game/core/utility_helper.h"
 #include "game/features/spinner/spinner_reward_handler.h"
+#include "game/features/tutorial/tutorial_controller.h"
 #include "game/services/localization/localization_manager.h"
 #include "game/ui/panels/ui_panels_controller.h"
 
@@ -151,6 +152,7 @@ void SpinnerController::SetNewSpins(int32_t count) {
 
 bool SpinnerController::CanSpinNow() {
   if (!_motion.isStoped || _end || _rewardPending || _adPending) return false;
+  if (InTutorialStep()) return true;  // the tutorial's spin is free: no video needed
   if (_freeSpinsCount > 0) return true;
   if (_spinsCount <= 0) return false;
   const GameController* game = GameController::Instance();
@@ -159,8 +161,20 @@ bool SpinnerController::CanSpinNow() {
   return ads && ads->Loaded(AdsOperations::AdType::RewardedVideo);
 }
 
+bool SpinnerController::InTutorialStep() const {
+  const TutorialController* tutorial = TutorialController::Instance();
+  return tutorial && tutorial->InMainStep(TutorialController::kSpinnerStep);
+}
+
 void SpinnerController::GetFreeSpin() {
-  if (_spinsCount + _freeSpinsCount <= 0 || !_motion.isStoped || _end || _rewardPending || _adPending) return;
+  if (!_motion.isStoped || _end || _rewardPending || _adPending) return;
+  if (InTutorialStep()) {
+    // The tutorial's spin uses none of the player's spins.
+    TutorialController::Instance()->CompleteMainStep(TutorialController::kSpinnerStep);
+    StartSpin();
+    return;
+  }
+  if (_spinsCount + _freeSpinsCount <= 0) return;
   if (_freeSpinsCount > 0) {
     --_freeSpinsCount;
     StartSpin();

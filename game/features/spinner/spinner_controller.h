@@ -134,6 +134,8 @@ class SpinnerController final : public engine::Component, public SpinWallet {
   // A spin paid for whose reward was not paid yet (the game quits, the location unloads)
   // comes back as a free spin, saved.
   void KeepUnfinishedSpin();
+  // The tutorial stands at its wheel step.
+  bool InTutorialStep() const;
   void LoadCounters();
   void SaveCounters();
   void StartSpin();

@@ -21,6 +21,7 @@
 #include "game/core/watched_ads.h"
 #include "game/features/clock/time_manager.h"
 #include "game/features/tasks/task_item.h"
+#include "game/features/tutorial/tutorial_controller.h"
 #include "game/services/localization/localization_manager.h"
 #include "game/ui/hud/game_ui.h"
 #include "game/ui/panels/ui_panels_controller.h"
@@ -335,6 +336,13 @@ void RewardedTasksManager::SimpleRewardByAd() {
   GameController* game = Game();
   if (!game || _videoRunning) return;
   game->isAdWatching = true;
+  // The tutorial's free diamonds come without a video (and without a ticket).
+  TutorialController* tutorial = TutorialController::Instance();
+  if (tutorial && tutorial->InMainStep(TutorialController::kShopStep)) {
+    OnAdSuccesedSimple(false);
+    tutorial->CompleteMainStep(TutorialController::kShopStep);
+    return;
+  }
   if (game->CanUseNoAdTickets(1)) {
     game->UpdateNoAdTickets(-1);
     OnAdSuccesedSimple(false);

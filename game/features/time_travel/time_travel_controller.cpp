@@ -18,6 +18,7 @@
 #include "game/core/game_controller.h"
 #include "game/core/game_texts.h"
 #include "game/core/short_scale_string.h"
+#include "game/features/tutorial/tutorial_controller.h"
 #include "game/services/localization/localization_manager.h"
 #include "game/ui/hud/game_ui.h"
 #include "game/ui/panels/ui_panels_controller.h"
@@ -94,6 +95,16 @@ void TimeTravelController::TimeBoost(int32_t id) {
   GameController* game = GameController::Instance();
   if (!game) return;
   const TimeTravelItem& item = _timeTravelItems[static_cast<size_t>(id)];
+  // The tutorial's first travel is free: the first row without an ad, once.
+  if (TutorialController* tutorial = TutorialController::Instance();
+      id == 0 && tutorial && tutorial->InMainStep(TutorialController::kTimeTravelStep) && _stage == Stage::Idle) {
+    const Tutorial* step = tutorial->GetCurrentMainTutorial(TutorialController::kTimeTravelStep);
+    if (step && step->tutorialPaths.size() > 1 && !step->tutorialPaths[1].isChecked) {
+      tutorial->SetMainPath(TutorialController::kTimeTravelStep, 1, true);
+      TimeBoostSimple(item.skipTime);
+      return;
+    }
+  }
   if (item.price > 0) {
     // A diamond row the player can't pay does nothing.
     if (!game->CanUseDiamonds(item.price)) return;
@@ -202,6 +213,8 @@ void TimeTravelController::TakeReward() {
   EventCounters::Of(GetWorld()).Add("timeTravels");
   if (GameUI* hud = GameUI::Instance()) hud->FlyCoin();
   if (UIPanelsController* panels = UIPanelsController::Instance()) panels->CloseAllWindows();
+  if (TutorialController* tutorial = TutorialController::Instance())
+    tutorial->CompleteMainStep(TutorialController::kTimeTravelStep);
   ShowNext();
 }
 

@@ -24,6 +24,7 @@
 #include "game/core/utility_helper.h"
 #include "game/features/clock/time_manager.h"
 #include "game/features/treasure/treasure_ui_handler.h"
+#include "game/features/tutorial/tutorial_controller.h"
 #include "game/services/localization/localization_manager.h"
 #include "game/ui/hud/game_ui.h"
 #include "game/ui/panels/ui_panels_controller.h"
@@ -156,7 +157,11 @@ engine::Routine SpecialRewardController::CheckRoutine(double seconds) {
     co_await engine::Seconds(seconds);
     _checkWakeTime = -1.0;
     const AdsOperations* ads = FindFeature<AdsOperations>(GetWorld());
-    if (!_enableByAd || (ads && ads->Loaded(AdsOperations::AdType::RewardedVideo))) break;
+    // No treasure while the first steps are guided: the wait starts over.
+    const TutorialController* tutorial = TutorialController::Instance();
+    const bool guided = tutorial && tutorial->IsActiveAndEnabled() && tutorial->isTutorial &&
+                        tutorial->tutorialState < TutorialController::kMainCount;
+    if (!guided && (!_enableByAd || (ads && ads->Loaded(AdsOperations::AdType::RewardedVideo)))) break;
     seconds = NewWaitingTime();  // no video to back it: wait again
   }
   PlaceTreasure();

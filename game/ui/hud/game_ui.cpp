@@ -29,6 +29,7 @@
 #include "game/core/convert_big_number.h"
 #include "game/core/event_handler.h"
 #include "game/core/fast_upgrade_item.h"
+#include "game/core/feature_operations.h"
 #include "game/core/find_below.h"
 #include "game/core/game_controller.h"
 #include "game/core/game_texts.h"
@@ -218,10 +219,16 @@ void GameUI::OnCreate() {
   // Buttons of the HUD itself.
   for (int i = 0; i < kTabCount; ++i)
     if (engine::Button* tab = _upgradesNavigationButtons[i].Get())
-      tab->onClick.Subscribe(Lifetime(), [this, i] { ChangeCurrentNavigationButton(i); });
+      tab->onClick.Subscribe(Lifetime(), [this, i] {
+        ChangeCurrentNavigationButton(i);
+        if (TutorialSteps* tutorial = FindFeature<TutorialSteps>(GetWorld())) tutorial->OnUpgradeListShown(i);
+      });
   for (int i = 0; i < 2; ++i)
     if (engine::Button* tab = _secondUpgradesNavigationButtons[i].Get())
-      tab->onClick.Subscribe(Lifetime(), [this, i] { ChangeSecondCurrentNavigationButton(i); });
+      tab->onClick.Subscribe(Lifetime(), [this, i] {
+        ChangeSecondCurrentNavigationButton(i);
+        if (TutorialSteps* tutorial = FindFeature<TutorialSteps>(GetWorld())) tutorial->OnSecondListTab(i);
+      });
   if (engine::SceneObject* tap = clikerIcon.Get())
     if (auto* button = tap->GetComponent<engine::Button>())
       button->onClick.Subscribe(Lifetime(), [] {
@@ -693,6 +700,7 @@ void GameUI::ChangeCurrentUpdatesList(int32_t id) {
 void GameUI::CloseUpgradeList() {
   if (engine::ScrollView* scroll = _scrollRect.Get())
     if (!_rows[0].empty()) _scrollbarDirections[static_cast<size_t>(_currentUpgradeNavButton)] = scroll->NormalizedPosition();
+  if (TutorialSteps* tutorial = FindFeature<TutorialSteps>(GetWorld())) tutorial->OnUpgradeListClosed();
 }
 
 void GameUI::CloseAllPanels() {

@@ -387,6 +387,18 @@ void Pin(Painter& paint) {
   }, red);
 }
 
+// A pointing hand, the finger tip at the top left: the tutorial puts the tip on a control.
+void Hand(Painter& paint) {
+  const vec3 skin = Hex(0xFFD3A8);
+  paint.Fill([](vec2 p) {
+    const float finger = Capsule(p, {0.20f, 0.12f}, {0.42f, 0.48f}, 0.075f);
+    const float palm = Box(p, {0.58f, 0.66f}, {0.22f, 0.20f}, 0.10f);
+    const float thumb = Capsule(p, {0.36f, 0.62f}, {0.44f, 0.74f}, 0.07f);
+    return SmoothUnion(SmoothUnion(finger, palm, 0.05f), thumb, 0.03f);
+  }, skin, Outlined(kInk));
+  paint.Fill([](vec2 p) { return Box(p, {0.84f, 0.72f}, {0.05f, 0.16f}, 0.03f); }, Hex(0x37C8F0), Outlined(kInk));
+}
+
 void Unknown(Painter& paint) {
   const vec3 grey = Hex(0x9AA3AD);
   paint.Fill([](vec2 p) { return Box(p, kCentre, {0.36f, 0.36f}, 0.10f); }, grey, Outlined(Darker(grey, 0.5f)));
@@ -407,7 +419,7 @@ constexpr std::array kIcons{
     Entry{"clock", ClockIcon}, Entry{"lock", Lock},   Entry{"tick", Tick},     Entry{"gear", Gear},
     Entry{"gift", Gift},   Entry{"wheel", Wheel},     Entry{"chest", Chest},   Entry{"boat", Boat},
     Entry{"shop", Shop},   Entry{"star", StarIcon},   Entry{"close", Close},   Entry{"video", Video},
-    Entry{"pin", Pin},     Entry{kUnknownIconName, Unknown},
+    Entry{"pin", Pin},     Entry{"hand", Hand},       Entry{kUnknownIconName, Unknown},
 };
 
 constexpr std::array<std::string_view, kIcons.size()> MakeNames() {

@@ -143,6 +143,10 @@ TEST(TimedInterstitials, AFailedShowLeavesNothingWatchingSoTheNextOneComes) {
   engine::Log::SetStandardErrorEnabled(false);
   Start s({}, /*askTerms=*/false);
   ASSERT_TRUE(s.started);
+  // A player who has answered the review question and the community card: nothing holds the
+  // timed interstitials back, and no card covers them.
+  s.app->Prefs().SetInt("review_question_state", 2);
+  s.app->Prefs().SetInt("comunity_ads", 1);
   s.Run(5.0);
   ASSERT_EQ(s.app->Scenes().ActiveSceneName(), "location1");
   s.network->nextShow = game::ScriptedAdNetwork::ShowOutcome::DisplayFails;

@@ -6,6 +6,7 @@
 
 #include "engine/log/log.h"
 #include "engine/object/scene_object.h"
+#include "engine/prefs/preference_store.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/ui_system.h"
 #include "game/app/game_app.h"
@@ -23,6 +24,9 @@ TEST(LocationTreasure, TheAuthoredChestComesOutOpensAndPays) {
   engine::Log::SetStandardErrorEnabled(false);
   game::GameApp app({.offline = true});  // no timed interstitial over the popup
   ASSERT_TRUE(app.Start());
+  // Nor the review question: this player has answered it and the community card.
+  app.Prefs().SetInt("review_question_state", 2);
+  app.Prefs().SetInt("comunity_ads", 1);
   for (int frame = 0; frame < 600 && app.Scenes().ActiveSceneName() != "location1"; ++frame) app.Frame(kFrame);
   ASSERT_EQ(app.Scenes().ActiveSceneName(), "location1");
   app.Frame(kFrame);

@@ -1,0 +1,58 @@
+// habit_tutorial.cpp - press what the hand points at.
+#include "apps/island-sim/habit_tutorial.h"
+
+#include <string>
+
+#include "engine/object/scene_object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_system.h"
+#include "engine/ui/ui_transform.h"
+
+namespace sim {
+
+namespace {
+
+constexpr double kPressEvery = 0.4;  // game seconds between presses: a window opens meanwhile
+constexpr const char* kHand = "TutorialOverlay/Hand";
+constexpr const char* kHole = "TutorialOverlay/Guide/HoleFrame";
+
+bool InUpgradeList(const BotContext& bot, engine::SceneObject& control) {
+  const engine::SceneObject* list = bot.ui.FindUiObject("_scrollRect");
+  for (const engine::SceneObject* above = &control; above; above = above->Parent())
+    if (above == list) return true;
+  return false;
+}
+
+class TutorialHabit final : public BotHabit {
+ public:
+  const char* Name() const override { return "tutorial"; }
+
+  void OnNewLocation(BotContext& bot) override { next_ = bot.time; }
+
+  bool Play(BotContext& bot) override {
+    if (bot.time < next_ || !bot.ui.IsVisible(kHand)) return false;
+    engine::SceneObject* hole = bot.ui.FindUiObject(kHole);
+    const engine::UiTransform* rect = hole ? engine::UiTransform::Find(*hole) : nullptr;
+    if (!rect) return false;
+    bot.ui.UpdateLayout();
+    const engine::UiRect area = rect->ScreenRect();
+    engine::SceneObject* hit = bot.ui.HitTest(area.Min() + 0.5f * area.Size());
+    // The control is the nearest button at or above what lies under the hole.
+    while (hit && !hit->GetComponent<engine::Button>()) hit = hit->Parent();
+    if (!hit) return false;
+    const std::string path = bot.PathOf(*hit);
+    if (InUpgradeList(bot, *hit) && !bot.ScrollIntoView(path)) return true;  // wheeled one step: look again
+    if (!bot.Press(path)) return false;
+    next_ = bot.time + kPressEvery;
+    return true;
+  }
+
+ private:
+  double next_ = 0.0;
+};
+
+}  // namespace
+
+std::unique_ptr<BotHabit> MakeTutorialHabit() { return std::make_unique<TutorialHabit>(); }
+
+}  // namespace sim
