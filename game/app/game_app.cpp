@@ -24,6 +24,7 @@
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/ui_system.h"
 #include "game/app/register_all.h"
+#include "game/core/group_settings.h"
 #include "game/core/number_format.h"
 #include "game/core/save_format.h"
 #include "game/features/clock/time_manager.h"
@@ -95,6 +96,8 @@ bool GameApp::Start() {
   auto* registry = world.SetService(std::make_unique<engine::ComponentRegistry>());
   RegisterAllComponents(*registry);
   world.SetService(std::make_unique<engine::TemplateLibrary>(contentDir_ / "templates"));
+  // Prices and incomes come from the same content folder as the scenes that name them.
+  world.SetService(std::make_unique<GroupSettingsLibrary>(contentDir_ / "settings"));
   world.SetService(std::make_unique<engine::ObjectPool>(world));
   engine::TweenManager::Of(world);
   engine::Physics::Of(world);
