@@ -26,7 +26,7 @@ const char* SimUsage() {
   return "usage: island-sim [--seconds N] [--fps F] [--save-dir DIR] [--seed N] [--report FILE|-]\n"
          "                  [--bot] [--screenshot FILE] [--script FILE] [--scene NAME] [--ui-dump FILE]\n"
          "                  [--size WxH] [--offline] [--icon-sheet FILE] [--hour H] [--spawn SCENE]\n"
-         "                  [--quality low|default|high] [--away SECONDS]\n"
+         "                  [--quality low|default|high] [--away SECONDS] [--export FILE] [--import FILE]\n"
          "  --seconds N        simulated seconds to run (default 10)\n"
          "  --fps F            simulated frames per second (default 60)\n"
          "  --save-dir DIR     folder of the save store (default: the user's data folder)\n"
@@ -46,7 +46,10 @@ const char* SimUsage() {
          "  --spawn SCENE      run the environment spawners of a scene file, write it, exit\n"
          "  --quality Q        render quality of the screenshot: low, default or high\n"
          "  --away SECONDS     the run's clock is the real time plus SECONDS (negative: behind), as\n"
-         "                     if the player had been away that long (offline earnings, timers)\n";
+         "                     if the player had been away that long (offline earnings, timers)\n"
+         "  --export FILE      write the whole game as one save line to FILE at the end of the run\n"
+         "  --import FILE      put the save line of FILE in the save folder before the first scene\n"
+         "                     (a damaged, cut-off or newer-format line stops the run, nothing changed)\n";
 }
 
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error) {
@@ -87,6 +90,10 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
       arguments.Value(options.quality);
       if (options.quality != "low" && options.quality != "default" && options.quality != "high")
         arguments.Fail("--quality wants low, default or high, not '" + options.quality + "'");
+    } else if (flag == "--export") {
+      arguments.Value(options.exportFile);
+    } else if (flag == "--import") {
+      arguments.Value(options.importFile);
     } else if (flag == "--away") {
       arguments.Number(-1e10, 1e10, options.away);
     } else if (flag == "--offline") {

@@ -30,6 +30,8 @@ struct SimOptions {
   std::string quality = "default";  // render quality of the screenshot: low, default, high
   double away = 0.0;         // seconds the player was away before this run (negative: the
                              // device clock is that far behind)
+  std::string exportFile;    // write the save line here at the end of the run
+  std::string importFile;    // read a save line from here before the first scene
 };
 
 // Parses argv. On a bad flag returns nothing and puts the reason in `error`.

@@ -26,6 +26,7 @@
 #include "game/core/number_format.h"
 #include "game/core/save_format.h"
 #include "game/features/clock/time_manager.h"
+#include "game/features/saves/save_backups.h"
 #include "game/services/ads/ad_network.h"
 #include "game/services/ads/ads.h"
 #include "game/services/ads/terms_service_dialog.h"
@@ -62,7 +63,10 @@ bool GameApp::Start() {
     store = engine::OpenPlatformPreferenceStore(options_.saveDir);
   }
   prefs_ = world.SetService(std::move(store));
+  if (options_.beforeFirstScene) options_.beforeFirstScene(*prefs_);
   MigrateSaveFormat(*prefs_);
+  // The rolling copies live beside the save; a run without a save folder keeps none.
+  if (!options_.saveDir.empty()) world.SetService(std::make_unique<SaveBackups>(options_.saveDir / "backups"));
   world.AddFrameHook(engine::FrameStage::EndOfFrame, [this] { prefs_->CommitFrame(); });
   // Losing focus may be the last thing a phone tells the game: what the components saved on
   // hearing it goes to disk now, not at the end of a frame that may never come.

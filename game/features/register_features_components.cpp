@@ -10,8 +10,10 @@
 #include "game/features/production/register_production_components.h"
 #include "game/features/random_rewards/register_random_rewards_components.h"
 #include "game/features/random_tasks/register_random_tasks_components.h"
+#include "game/features/saves/register_saves_components.h"
 #include "game/features/shop/register_shop_components.h"
 #include "game/features/spinner/register_spinner_components.h"
+#include "game/features/statistics/register_statistics_components.h"
 #include "game/features/tasks/register_tasks_components.h"
 #include "game/features/time_travel/register_time_travel_components.h"
 #include "game/features/treasure/register_treasure_components.h"
@@ -31,6 +33,8 @@ void RegisterFeaturesComponents(engine::ComponentRegistry& registry) {
   RegisterProductionComponents(registry);
   RegisterRandomRewardsComponents(registry);
   RegisterTreasureComponents(registry);
+  RegisterSavesComponents(registry);
+  RegisterStatisticsComponents(registry);
 }
 
 }  // namespace game
