@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include "engine/scene/scene_manager.h"
 #include "game/app/game_app.h"
 #include "game/core/event_counters.h"
+#include "game/features/locations/location_item.h"
+#include "game/features/locations/locations_controller.h"
 #include "game/features/saves/save_backups.h"
 #include "tests/support/temp_folder.h"
 
@@ -159,6 +162,37 @@ TEST(BackupsInPlay, TenMinutesOfPlayMakeACopy) {
   for (int frame = 0; frame < 16; ++frame) app.Frame(0.25);
   EXPECT_EQ(game::EventCounters::Of(app.World()).Get("backups"), 1);
   EXPECT_EQ(backups->List().size(), 1u);
+}
+
+TEST(BackupsInPlay, ATravelMakesACopyOfTheIslandLeft) {
+  engine::Log::SetStandardErrorEnabled(false);
+  test::TempFolder folder("island-backup-travel");
+  ASSERT_FALSE(folder.Path().empty());
+  game::GameApp app({.saveDir = folder.Path(), .offline = true});
+  ASSERT_TRUE(app.Start());
+  for (int frame = 0; frame < 600 && app.Scenes().ActiveSceneName() != "location1"; ++frame) app.Frame(1.0 / 60);
+  ASSERT_EQ(app.Scenes().ActiveSceneName(), "location1");
+  app.Frame(1.0 / 60);
+  app.Prefs().SetInt(game::LocationsController::EnteredKey(2), 1);  // been there before: open
+  std::vector<game::LocationItem*> rows;  // the second island is still being built: let it in
+  app.World().FindAll(rows, /*includeInactive=*/true);
+  for (game::LocationItem* row : rows) row->sceneInfo.isAvailable = true;
+  app.Prefs().SetString("player_coins", "31337");
+  game::LocationsController* locations = game::LocationsController::Instance();
+  ASSERT_NE(locations, nullptr);
+  ASSERT_TRUE(locations->Travel(2));
+  for (int frame = 0; frame < 600 && app.Scenes().ActiveSceneName() != "location2"; ++frame) app.Frame(1.0 / 60);
+  ASSERT_EQ(app.Scenes().ActiveSceneName(), "location2");
+  app.Frame(1.0 / 60);
+  game::SaveBackups* backups = game::SaveBackups::Find(app.World());
+  ASSERT_NE(backups, nullptr);
+  const auto copies = backups->List();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(game::EventCounters::Of(app.World()).Get("backups"), 1);
+  engine::PreferenceTable table;
+  std::string error;
+  ASSERT_TRUE(backups->Read(app.Prefs(), copies.front(), table, error)) << error;
+  EXPECT_EQ(table.GetInt(game::LocationsController::EnteredKey(2), 0), 1);
 }
 
 }  // namespace

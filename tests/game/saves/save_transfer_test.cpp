@@ -2,6 +2,8 @@
 // line is refused with nothing changed, and that a game exported from one save folder and
 // imported into a fresh one plays on with the same coins, levels and location.
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -12,7 +14,10 @@
 #include "engine/platform/device.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/prefs/preference_table.h"
+#include "engine/render/offscreen_render.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/ui/label.h"
+#include "engine/ui/ui_system.h"
 #include "game/app/game_app.h"
 #include "game/core/event_counters.h"
 #include "game/core/game_controller.h"
@@ -21,6 +26,7 @@
 #include "game/features/saves/save_backups.h"
 #include "game/features/saves/save_transfer.h"
 #include "game/features/saves/saves_controller.h"
+#include "game/services/localization/localization_manager.h"
 #include "game/ui/panels/ui_panels_controller.h"
 #include "tests/support/temp_folder.h"
 
@@ -243,6 +249,44 @@ TEST_F(SavesWindow, AGoodPasteIsShownThenReplacesAndKeepsACopy) {
   EXPECT_DOUBLE_EQ(game::UtilityHelper::StringToDouble(replaced.table.GetString("player_coins", "")), myCoins);
   ASSERT_NE(game::SaveBackups::Find(app_->World()), nullptr);
   EXPECT_EQ(game::SaveBackups::Find(app_->World())->List().size(), 1u);
+}
+
+// The window and its confirmation as the player sees them, in English and in German (the
+// longest words); ISLAND_SHOTS_DIR keeps copies of the pictures.
+TEST_F(SavesWindow, TheWindowAndItsConfirmationAsShown) {
+  std::string error;
+  game::SaveBackups* backups = game::SaveBackups::Find(app_->World());
+  ASSERT_NE(backups, nullptr);
+  ASSERT_TRUE(controller_->BackupNow("the test"));
+  controller_->RefreshBackups();
+  ASSERT_NE(controller_->_backupRows[0].Get(), nullptr);
+  EXPECT_TRUE(controller_->_backupRows[0].Get()->ActiveSelf());
+  EXPECT_FALSE(controller_->_backupRows[1].Get()->ActiveSelf());
+  EXPECT_FALSE(controller_->_noBackups.Get()->Object().ActiveSelf());
+  EXPECT_EQ(controller_->_backupDates[0].Get()->Text(), backups->List().front().when);
+
+  const char* shots = std::getenv("ISLAND_SHOTS_DIR");
+  const auto shoot = [&](const std::string& name) {
+    for (int i = 0; i < 30; ++i) app_->Frame(kFrame);
+    engine::UiSystem::Get(app_->World()).Update();
+    const std::filesystem::path shot = folder_.Path() / name;
+    ASSERT_TRUE(engine::SaveOffscreenScreenshot(app_->World(), {720, 1280}, shot.string()));
+    EXPECT_GT(std::filesystem::file_size(shot), 1000u);
+    if (shots && *shots)
+      std::filesystem::copy_file(shot, std::filesystem::path(shots) / name, std::filesystem::copy_options::overwrite_existing);
+  };
+  for (const char* language : {"English", "German"}) {
+    ASSERT_TRUE(game::LocalizationManager::Of(app_->World()).SetLanguage(language));
+    controller_->ExportToClipboard();
+    shoot(std::string("saves-") + language + ".png");
+    engine::PreferenceTable other = game::ReadSaveText(DeviceOf().ClipboardText()).table;
+    other.Set("player_coins", std::string_view("4242424"));
+    DeviceOf().SetClipboardText(game::ExportSave(other));
+    controller_->ImportFromClipboard();
+    ASSERT_TRUE(panels_->IsPopupShown(game::SavesController::kConfirmPopup));
+    shoot(std::string("saves-confirm-") + language + ".png");
+    panels_->ClosePopup(game::SavesController::kConfirmPopup);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The lifetime figures: counted from what the game tells, saved under their own keys, shown
 // in window 20, and carried across a restart.
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include "engine/log/log.h"
 #include "engine/object/world.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/render/offscreen_render.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_system.h"
@@ -17,6 +20,7 @@
 #include "game/core/utility_helper.h"
 #include "game/core/watched_ads.h"
 #include "game/features/statistics/statistics_controller.h"
+#include "game/services/localization/localization_manager.h"
 #include "game/ui/panels/ui_panels_controller.h"
 #include "tests/support/temp_folder.h"
 
@@ -107,6 +111,25 @@ TEST_F(Statistics, TheWindowShowsEveryRow) {
   EXPECT_EQ(stats_->RowText(StatisticsController::AdsWatched), "1");
   app_->Prefs().DeleteKey("stats.playtime");
   EXPECT_EQ(stats_->RowText(StatisticsController::PlayTime), "0:00:00");
+}
+
+// The window as the player sees it, in English and German; ISLAND_SHOTS_DIR keeps copies.
+TEST_F(Statistics, TheWindowAsShown) {
+  game::EventCounters::Of(app_->World()).Add("taps", 1234);
+  game::GameController::Instance()->UpdateCoins(98765, false);
+  game::UIPanelsController::Instance()->ChangeWindow(StatisticsController::kWindow);
+  const char* shots = std::getenv("ISLAND_SHOTS_DIR");
+  for (const char* language : {"English", "German"}) {
+    ASSERT_TRUE(game::LocalizationManager::Of(app_->World()).SetLanguage(language));
+    Seconds(1.1);
+    engine::UiSystem::Get(app_->World()).Update();
+    const std::string name = std::string("statistics-") + language + ".png";
+    const std::filesystem::path shot = folder_.Path() / name;
+    ASSERT_TRUE(engine::SaveOffscreenScreenshot(app_->World(), {720, 1280}, shot.string()));
+    EXPECT_GT(std::filesystem::file_size(shot), 1000u);
+    if (shots && *shots)
+      std::filesystem::copy_file(shot, std::filesystem::path(shots) / name, std::filesystem::copy_options::overwrite_existing);
+  }
 }
 
 }  // namespace
