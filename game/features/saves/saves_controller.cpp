@@ -19,6 +19,7 @@
 #include "game/core/event_counters.h"
 #include "game/core/game_controller.h"
 #include "game/core/player_data.h"
+#include "game/core/save_format.h"
 #include "game/core/short_scale_string.h"
 #include "game/core/utility_helper.h"
 #include "game/features/clock/time_manager.h"
@@ -236,6 +237,7 @@ void SavesController::ConfirmReplace() {
   load->beforeCreate = [&world, save = std::move(*pending_), fromBackup] {
     engine::PreferenceStore& target = UtilityHelper::SaveStore(world);
     ApplySave(target, save);
+    MigrateSaveFormat(target);  // a save from an older build is brought up to date, as at start
     if (PlayerData* data = PlayerData::Instance(world)) data->LoadWallet();
     EventCounters::Of(world).Add(fromBackup ? "restores" : "imports");
     engine::Log::Info(fromBackup ? "Saves: went back to a copy of the save" : "Saves: the pasted save is in place");

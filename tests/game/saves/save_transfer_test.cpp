@@ -22,6 +22,7 @@
 #include "game/core/event_counters.h"
 #include "game/core/game_controller.h"
 #include "game/core/player_data.h"
+#include "game/core/save_format.h"
 #include "game/core/utility_helper.h"
 #include "game/features/saves/save_backups.h"
 #include "game/features/saves/save_transfer.h"
@@ -231,6 +232,7 @@ TEST_F(SavesWindow, AGoodPasteIsShownThenReplacesAndKeepsACopy) {
   engine::PreferenceTable other = game::ReadSaveText(mine).table;
   other.Set("player_coins", std::string_view("4242424"));
   other.Set("player_diamonds", int32_t{77});
+  other.Erase(game::SaveFormat::Key);  // from a build before the file named its format
   DeviceOf().SetClipboardText(game::ExportSave(other));
   controller_->ImportFromClipboard();
   app_->Frame(kFrame);
@@ -243,6 +245,7 @@ TEST_F(SavesWindow, AGoodPasteIsShownThenReplacesAndKeepsACopy) {
   EXPECT_DOUBLE_EQ(game::PlayerData::Instance()->GetCurrentCoins(), 4242424.0);
   EXPECT_EQ(game::PlayerData::Instance()->playerDiamonds(), 77);
   EXPECT_EQ(game::EventCounters::Of(app_->World()).Get("imports"), 1);
+  EXPECT_EQ(app_->Prefs().GetInt(game::SaveFormat::Key), game::SaveFormat::Current) << "brought up to date";
   // What was replaced: its line in the store, and a copy in backups/.
   const game::SaveText replaced = game::ReadSaveText(app_->Prefs().GetString(game::SavesController::ReplacedKey));
   ASSERT_TRUE(replaced.ok);
