@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/number_chars.h"
 #include "engine/prefs/preference_store.h"
 #include "game/core/game_controller.h"
 #include "game/core/json_prefs.h"
@@ -158,7 +159,7 @@ bool ReadRecord(const nlohmann::json& record, engine::PreferenceTable& table, st
     table.Set(key, number);
   } else if (type == "float") {
     float real = 0.0f;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), real);
+    const auto [end, error] = engine::FromChars(value.data(), value.data() + value.size(), real);
     if (error != std::errc() || end != value.data() + value.size()) {
       reason = fmt::format("\"{}\" is not a number", key);
       return false;

@@ -167,14 +167,15 @@ void SavesController::ChooseBackup(size_t row) {
   }
   // A copy holds the device's keys too; those stay as they are now.
   engine::PreferenceTable save;
-  for (const auto& [key, value] : table.Values()) {
+  for (const auto& entry : table.Values()) {
+    const std::string& key = entry.first;
     if (!IsTravellingKey(key)) continue;
     std::visit([&save, &key](const auto& v) {
       if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
         save.Set(key, std::string_view(v));
       else
         save.Set(key, v);
-    }, value);
+    }, entry.second);
   }
   Propose(std::move(save), true);
 }
