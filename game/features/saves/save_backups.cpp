@@ -1,6 +1,9 @@
 #include "game/features/saves/save_backups.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <optional>
 #include <system_error>
 
 #include <fmt/chrono.h>
@@ -22,6 +25,20 @@ std::string WhenOf(const std::string& name) {
   const std::string_view stamp = std::string_view(name).substr(kPrefix.size(), 15);
   return fmt::format("{}-{}-{} {}:{}", stamp.substr(0, 4), stamp.substr(4, 2), stamp.substr(6, 2),
                      stamp.substr(9, 2), stamp.substr(11, 2));
+}
+
+// The moment a copy's name gives ("prefs-20261225-045910.sqlite"); nothing for other names.
+std::optional<std::chrono::system_clock::time_point> StampOf(const std::filesystem::path& file) {
+  const std::string name = file.filename().string();
+  if (name.size() != kPrefix.size() + 15 + kExtension.size() || !name.starts_with(kPrefix)) return std::nullopt;
+  const std::string stamp = name.substr(kPrefix.size(), 15);
+  std::tm parts{};
+  if (std::sscanf(stamp.c_str(), "%4d%2d%2d-%2d%2d%2d", &parts.tm_year, &parts.tm_mon, &parts.tm_mday, &parts.tm_hour,
+                  &parts.tm_min, &parts.tm_sec) != 6)
+    return std::nullopt;
+  parts.tm_year -= 1900;
+  parts.tm_mon -= 1;
+  return std::chrono::system_clock::from_time_t(timegm(&parts));
 }
 
 }  // namespace
@@ -49,7 +66,13 @@ bool SaveBackups::Write(engine::PreferenceStore& store, std::chrono::system_cloc
     error = fmt::format("could not make {}: {}", folder_.string(), fileError.message());
     return false;
   }
-  const auto seconds = std::chrono::time_point_cast<std::chrono::seconds>(now);
+  auto seconds = std::chrono::time_point_cast<std::chrono::seconds>(now);
+  // Names sort by age, so a new copy is named after the newest one even when two come in the
+  // same second (an import right after a copy) or the clock went back: none overwrites another.
+  const std::vector<Copy> before = List();
+  if (!before.empty())
+    if (const auto newest = StampOf(before.front().file); newest && seconds <= *newest)
+      seconds = std::chrono::time_point_cast<std::chrono::seconds>(*newest) + std::chrono::seconds(1);
   const std::filesystem::path file = folder_ / fmt::format("{}{:%Y%m%d-%H%M%S}{}", kPrefix, seconds, kExtension);
   const std::filesystem::path temporary = file.string() + ".tmp";
   // A killed earlier copy may have left its temporary behind; it is never read.

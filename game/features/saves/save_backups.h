@@ -5,7 +5,8 @@
 //   for (const SaveBackups::Copy& copy : backups->List()) ... copy.when ...
 //   backups->Read(store, copy, table, error);
 //
-// A copy is "prefs-YYYYMMDD-HHMMSS.sqlite" (UTC), so names sort by age; the store's opening
+// A copy is "prefs-YYYYMMDD-HHMMSS.sqlite" (UTC; a second after the newest copy when the clock
+// says no later), so names sort by age and no copy overwrites another; the store's opening
 // falls back to the newest sound one when the save file is damaged. A copy is written under
 // its name + ".tmp" and renamed when whole: a game killed meanwhile leaves the store and the
 // older copies as they were and at most a ".tmp" that nothing reads (the next copy clears

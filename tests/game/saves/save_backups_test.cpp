@@ -69,6 +69,22 @@ TEST_F(Backups, TheNewestFiveAreKeptNewestFirst) {
   EXPECT_EQ(copies.front().when, "2027-01-15 09:00");
 }
 
+TEST_F(Backups, CopiesInTheSameSecondOrWithTheClockBackKeepEachOtherAndTheirOrder) {
+  std::string error;
+  const system_clock::time_point times[] = {At(0), At(0), At(-60), At(0) + std::chrono::milliseconds(300)};
+  for (int copy = 0; copy < 4; ++copy) {
+    Play(copy);
+    ASSERT_TRUE(backups_.Write(*store_, times[copy], error)) << error;
+  }
+  const auto copies = backups_.List();
+  ASSERT_EQ(copies.size(), 4u);
+  for (size_t i = 0; i < copies.size(); ++i) {
+    engine::PreferenceTable table;
+    ASSERT_TRUE(backups_.Read(*store_, copies[i], table, error)) << error;
+    EXPECT_EQ(table.GetInt("coins", -1), 3 - static_cast<int>(i)) << copies[i].file;
+  }
+}
+
 TEST_F(Backups, ACopyOnlyHoldsWhatFramesCommitted) {
   Play(1);
   store_->SetInt("coins", 2);  // mid-frame: not committed yet

@@ -254,6 +254,30 @@ TEST_F(SavesWindow, AGoodPasteIsShownThenReplacesAndKeepsACopy) {
   EXPECT_EQ(game::SaveBackups::Find(app_->World())->List().size(), 1u);
 }
 
+TEST_F(SavesWindow, ACopyIsRestoredOnlyAfterTheConfirmation) {
+  game::PlayerData* wallet = game::PlayerData::Instance();
+  wallet->UpdateCoins(5000);
+  app_->Frame(kFrame);  // committed: the copy takes what frames committed
+  const double copied = wallet->GetCurrentCoins();
+  ASSERT_TRUE(controller_->BackupNow("the test"));
+  wallet->UpdateCoins(70000);
+  app_->Prefs().SetFloat("uq.settings.volume", 0.75f);
+  for (int i = 0; i < 3; ++i) app_->Frame(kFrame);
+
+  controller_->RefreshBackups();
+  controller_->ChooseBackup(0);
+  app_->Frame(kFrame);
+  ASSERT_TRUE(panels_->IsPopupShown(game::SavesController::kConfirmPopup));
+  EXPECT_DOUBLE_EQ(wallet->GetCurrentCoins(), copied + 70000) << "nothing changes before the button";
+  controller_->ConfirmReplace();
+  for (int i = 0; i < 60 && game::EventCounters::Of(app_->World()).Get("restores") == 0; ++i) app_->Frame(kFrame);
+  RunToLocation(*app_);
+  EXPECT_EQ(game::EventCounters::Of(app_->World()).Get("restores"), 1);
+  EXPECT_DOUBLE_EQ(game::PlayerData::Instance()->GetCurrentCoins(), copied);
+  EXPECT_EQ(app_->Prefs().GetFloat("uq.settings.volume"), 0.75f) << "the device's settings stay as they are";
+  EXPECT_EQ(game::SaveBackups::Find(app_->World())->List().size(), 2u) << "the game it replaced was copied too";
+}
+
 // The window and its confirmation as the player sees them, in English and in German (the
 // longest words); ISLAND_SHOTS_DIR keeps copies of the pictures.
 TEST_F(SavesWindow, TheWindowAndItsConfirmationAsShown) {
