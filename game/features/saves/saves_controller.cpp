@@ -73,18 +73,19 @@ void SavesController::OnCreate() {
 }
 
 void SavesController::OnStart() {
-  // A travel brings a new location's start: the game as the last one left it is copied.
-  SaveBackups* backups = SaveBackups::Find(GetWorld());
-  if (!backups) return;
-  const int64_t travels = EventCounters::Of(GetWorld()).Get("travels");
-  if (travels > backups->travelsCopied) {
-    backups->travelsCopied = travels;
-    BackupNow("a travel");
-  }
+  // A travel brings a new location's start. The island left wrote its last values as it went,
+  // and those reach the file with this frame's end: the copy is made a frame later.
+  startFrame_ = GetWorld().GetClock().FrameCount();
+  travelsAtStart_ = EventCounters::Of(GetWorld()).Get("travels");
 }
 
 void SavesController::OnFrame() {
   if (SaveBackups* backups = SaveBackups::Find(GetWorld())) {
+    // Only the island travelled to copies: the one left sees the count rise before it goes.
+    if (travelsAtStart_ > backups->travelsCopied && GetWorld().GetClock().FrameCount() > startFrame_) {
+      backups->travelsCopied = travelsAtStart_;
+      BackupNow("a travel");
+    }
     backups->playSinceCopy += GetWorld().GetClock().RealDeltaTime();
     if (backups->playSinceCopy >= SaveBackups::kEverySeconds && !BackupNow("ten minutes of play")) {
       backups->playSinceCopy = 0.0;  // failed (logged): the next try waits as long again

@@ -78,6 +78,8 @@ class SavesController : public engine::Component {
   std::optional<engine::PreferenceTable> pending_;  // shown in popup 17, waiting for its button
   bool pendingFromBackup_ = false;
   bool windowWasOpen_ = false;
+  uint64_t startFrame_ = 0;     // the frame this location started in
+  int64_t travelsAtStart_ = 0;  // the run's travels when it started
 };
 
 }  // namespace game

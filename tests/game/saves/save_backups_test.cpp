@@ -194,6 +194,9 @@ TEST(BackupsInPlay, ATravelMakesACopyOfTheIslandLeft) {
   app.World().FindAll(rows, /*includeInactive=*/true);
   for (game::LocationItem* row : rows) row->sceneInfo.isAvailable = true;
   app.Prefs().SetString("player_coins", "31337");
+  // Taps just before leaving: the statistics write them as the island goes.
+  game::EventCounters::Of(app.World()).Add("taps", 7);
+  app.Frame(1.0 / 60);
   game::LocationsController* locations = game::LocationsController::Instance();
   ASSERT_NE(locations, nullptr);
   ASSERT_TRUE(locations->Travel(2));
@@ -209,6 +212,7 @@ TEST(BackupsInPlay, ATravelMakesACopyOfTheIslandLeft) {
   std::string error;
   ASSERT_TRUE(backups->Read(app.Prefs(), copies.front(), table, error)) << error;
   EXPECT_EQ(table.GetInt(game::LocationsController::EnteredKey(2), 0), 1);
+  EXPECT_EQ(table.GetInt("stats.taps", 0), 7) << "the island's last writes are in the copy";
 }
 
 }  // namespace
