@@ -71,6 +71,8 @@ class PreferenceStore {
   // meanwhile leaves the store untouched and at most a partial file at `path`: write to a
   // temporary name and rename it once this returns true. False, with `error`, on failure
   // or when the store keeps no file (memory, the browser).
+  // True when WriteBackup can work here (a store with a file of its own).
+  virtual bool CanBackup() const { return false; }
   virtual bool WriteBackup(const std::string& path, std::string& error) {
     (void)path;
     error = "this save store keeps no file to copy";

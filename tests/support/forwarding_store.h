@@ -37,6 +37,11 @@ class ForwardingStore : public engine::PreferenceStore {
   void CommitFrame() override { inner_->CommitFrame(); }
   bool IsSaving() const override { return inner_->IsSaving(); }
   engine::PreferenceTable Snapshot() const override { return inner_->Snapshot(); }
+  bool CanBackup() const override { return inner_->CanBackup(); }
+  bool WriteBackup(const std::string& path, std::string& error) override { return inner_->WriteBackup(path, error); }
+  bool ReadBackup(const std::string& path, engine::PreferenceTable& table, std::string& error) const override {
+    return inner_->ReadBackup(path, table, error);
+  }
 
  private:
   std::shared_ptr<engine::PreferenceStore> inner_;

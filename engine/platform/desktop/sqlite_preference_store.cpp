@@ -509,6 +509,7 @@ class SqlitePreferenceStore final : public TablePreferenceStore {
 
   bool IsSaving() const override { return saving_; }
 
+  bool CanBackup() const override { return true; }
   bool WriteBackup(const std::string& path, std::string& error) override {
     if (database_ == nullptr) {
       error = "the save file is not open for writing";
