@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
@@ -131,6 +132,9 @@ class FfmpegVideoSource final : public VideoSource {
 }  // namespace
 
 std::unique_ptr<VideoSource> OpenPlatformVideo(const std::filesystem::path& file, std::string& error) {
+  // FFmpeg's own chatter ("estimating duration...") is not the game's log; its errors come
+  // back to us as codes and are logged by us.
+  av_log_set_level(AV_LOG_QUIET);
   auto video = std::make_unique<FfmpegVideoSource>();
   if (!video->Open(file, error)) return nullptr;
   return video;
