@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,8 @@
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_world.h"
 #include "engine/platform/device.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/prefs/preference_table.h"
 #include "engine/render/offscreen_render.h"
 #include "engine/render/renderer.h"
 #include "engine/render/render_settings.h"
@@ -33,6 +37,7 @@
 #include "game/app/game_app.h"
 #include "game/ui/icons/icon_sheet.h"
 #include "game/core/event_counters.h"
+#include "game/features/saves/save_transfer.h"
 #include "game/world/day_night_cycle.h"
 #include "game/world/enviroment_authoring.h"
 
@@ -101,7 +106,30 @@ int main(int argc, char** argv) {
     return ok ? 0 : 1;
   }
 
+  std::optional<engine::PreferenceTable> imported;
+  if (!options.importFile.empty()) {
+    std::ifstream in(options.importFile, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    game::SaveText read = game::ReadSaveText(text);
+    if (!in.good() && text.empty()) {
+      std::fprintf(stderr, "island-sim: can't read the save line in %s\n", options.importFile.c_str());
+      return 2;
+    }
+    if (!read.ok) {
+      std::fprintf(stderr, "island-sim: the save line in %s is refused (%s); the save folder is unchanged\n",
+                   options.importFile.c_str(), read.reason.c_str());
+      return 2;
+    }
+    imported = std::move(read.table);
+  }
+
   game::GameAppOptions appOptions;
+  if (imported) {
+    appOptions.beforeFirstScene = [&imported](engine::PreferenceStore& store) {
+      game::ApplySave(store, *imported);
+      engine::Log::Info("island-sim: the imported save is in place");
+    };
+  }
   appOptions.saveDir = options.saveDir.empty() ? game::GameApp::DefaultSaveDir() : std::filesystem::path(options.saveDir);
   if (options.fresh) {
     // A first-time player's folder holds nothing; one that holds a save is never emptied here.
@@ -121,7 +149,10 @@ int main(int argc, char** argv) {
   appOptions.offline = options.offline;
   if (!options.settings.empty()) {
     const std::vector<std::string> languages = sim::LanguageNames(game::GameApp::DefaultContentDir().string());
-    appOptions.beforeFirstScene = [&options, languages](engine::PreferenceStore& store) {
+    // After an imported save: the settings asked for on the command line win.
+    appOptions.beforeFirstScene = [imports = std::move(appOptions.beforeFirstScene), &options,
+                                   languages](engine::PreferenceStore& store) {
+      if (imports) imports(store);
       sim::ApplySettings(store, options.settings, languages);
     };
   }
@@ -197,7 +228,19 @@ int main(int argc, char** argv) {
     report["isDay"] = cycle->isDay;
     if (const auto* sky = app.World().FindFirst<engine::Sky>()) report["hour"] = sky->Hour();
   }
+  if (imported) report["events"]["imports"] = 1;
   app.Quit();
+  // After the quit: what the quit hooks saved belongs to the game being written out.
+  if (!options.exportFile.empty()) {
+    std::ofstream out(options.exportFile, std::ios::binary);
+    out << game::ExportSave(app.Prefs().Snapshot()) << '\n';
+    if (!out) {
+      engine::Log::Error(fmt::format("Can't write the save line to {}", options.exportFile));
+      exitCode = 1;
+    } else {
+      report["events"]["exports"] = 1;
+    }
+  }
   const double wallMilliseconds =
       std::chrono::duration<double, std::milli>(Clock::now() - wallStart).count();
 

@@ -27,6 +27,7 @@ const char* SimUsage() {
          "                  [--bot] [--screenshot FILE] [--script FILE] [--scene NAME] [--ui-dump FILE]\n"
          "                  [--size WxH] [--offline] [--icon-sheet FILE] [--hour H] [--spawn SCENE]\n"
          "                  [--quality low|default|high] [--away SECONDS] [--set KEY=VALUE]... [--fresh]\n"
+         "                  [--export FILE] [--import FILE]\n"
          "  --seconds N        simulated seconds to run (default 10)\n"
          "  --fps F            simulated frames per second (default 60)\n"
          "  --save-dir DIR     folder of the save store (default: the user's data folder)\n"
@@ -52,7 +53,10 @@ const char* SimUsage() {
          "                     quality 0..2, resolution 0..2, decoration, music, sound, haptics,\n"
          "                     push, largetext, reducedmotion (on/off), numbers 0..1, idlefps 1..60\n"
          "  --fresh            start as a first-time player: an empty save folder (a new one unless\n"
-         "                     --save-dir names an empty one) and the tutorial on\n";
+         "                     --save-dir names an empty one) and the tutorial on\n"
+         "  --export FILE      write the whole game as one save line to FILE at the end of the run\n"
+         "  --import FILE      put the save line of FILE in the save folder before the first scene\n"
+         "                     (a damaged, cut-off or newer-format line stops the run, nothing changed)\n";
 }
 
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error) {
@@ -93,6 +97,10 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
       arguments.Value(options.quality);
       if (options.quality != "low" && options.quality != "default" && options.quality != "high")
         arguments.Fail("--quality wants low, default or high, not '" + options.quality + "'");
+    } else if (flag == "--export") {
+      arguments.Value(options.exportFile);
+    } else if (flag == "--import") {
+      arguments.Value(options.importFile);
     } else if (flag == "--away") {
       arguments.Number(-1e10, 1e10, options.away);
     } else if (flag == "--set") {

@@ -34,6 +34,8 @@ struct SimOptions {
   // Settings written to the store before the first scene ("quality=0", "language=German"),
   // in order; checked when applied (a bad one is logged and left out).
   std::vector<std::string> settings;
+  std::string exportFile;    // write the save line here at the end of the run
+  std::string importFile;    // read a save line from here before the first scene
 };
 
 // Parses argv. On a bad flag returns nothing and puts the reason in `error`.

@@ -66,6 +66,16 @@ class Device {
   // characters.
   static bool IsOpenableUrl(std::string_view url);
 
+  // --- clipboard -------------------------------------------------------------------------------
+  // The text on the system's clipboard where the platform lets the game read it, else the
+  // last text the game put there itself (headless runs, tests). Empty when there is none.
+  virtual std::string ClipboardText() const { return clipboard_; }
+  // Puts the text on the clipboard; false when the platform refused it.
+  virtual bool SetClipboardText(std::string_view text) {
+    clipboard_ = std::string(text);
+    return true;
+  }
+
  protected:
   virtual bool PlatformNetworkReachable() const = 0;
   // Hands an already checked link to the system; false when that could not start.
@@ -73,6 +83,7 @@ class Device {
 
  private:
   std::optional<bool> reachableOverride_;
+  std::string clipboard_;  // the game's own clipboard where the system's can't be reached
   glm::ivec2 screenSize_ = kDefaultScreenSize;
 };
 

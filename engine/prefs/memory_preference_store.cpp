@@ -28,6 +28,15 @@ class MemoryPreferenceStore final : public TablePreferenceStore {
 
 }  // namespace
 
+PreferenceTable PreferenceStore::Snapshot() const { return {}; }
+
+bool PreferenceStore::ReadBackup(const std::string& path, PreferenceTable& table, std::string& error) const {
+  (void)path;
+  table.Clear();
+  error = "this save store keeps no copies to read";
+  return false;
+}
+
 std::unique_ptr<PreferenceStore> MakeMemoryPreferenceStore() {
   return std::make_unique<MemoryPreferenceStore>();
 }

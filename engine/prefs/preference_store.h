@@ -34,6 +34,8 @@
 
 namespace engine {
 
+class PreferenceTable;
+
 class PreferenceStore {
  public:
   virtual ~PreferenceStore() = default;
@@ -58,6 +60,27 @@ class PreferenceStore {
   // False while changes can't reach the save file (the player's progress is not being
   // saved); true again once a write lands. A store with no file has nothing to fail.
   virtual bool IsSaving() const { return true; }
+
+  // Every key and value as the game sees them now (this frame's writes included): for the
+  // save's export, and for showing what an import would change. A store that can't list its
+  // keys (a test's stand-in) gives an empty table.
+  virtual PreferenceTable Snapshot() const;
+
+  // Writes a consistent copy of what the store has committed (the last frame's end, never
+  // half a frame) to a new file at `path`, replacing one that is there. A process killed
+  // meanwhile leaves the store untouched and at most a partial file at `path`: write to a
+  // temporary name and rename it once this returns true. False, with `error`, on failure
+  // or when the store keeps no file (memory, the browser).
+  // True when WriteBackup can work here (a store with a file of its own).
+  virtual bool CanBackup() const { return false; }
+  virtual bool WriteBackup(const std::string& path, std::string& error) {
+    (void)path;
+    error = "this save store keeps no file to copy";
+    return false;
+  }
+  // Reads every key of a copy WriteBackup made into `table` (emptied first). False, with
+  // `error`, when the file is missing, damaged or of a format this build can't read.
+  virtual bool ReadBackup(const std::string& path, PreferenceTable& table, std::string& error) const;
 };
 
 // A store that lives in memory only (tests, and runs that keep no save).
@@ -68,6 +91,11 @@ std::unique_ptr<PreferenceStore> MakeMemoryPreferenceStore();
 // fresh database. When the file can't be opened for writing, logs an error, reads what it can
 // of it and keeps trying to save (IsSaving() is false meanwhile). An empty name gives a
 // memory store.
-std::unique_ptr<PreferenceStore> OpenSqlitePreferenceStore(const std::string& filePath);
+// With `backupFolder` set, a damaged file is replaced by the newest copy in that folder that
+// opens soundly (the copies' names sort by age: "...-YYYYMMDD-HHMMSS.sqlite"), so a player
+// loses the minutes since the last copy instead of the whole game; the damaged file is still
+// kept aside.
+std::unique_ptr<PreferenceStore> OpenSqlitePreferenceStore(const std::string& filePath,
+                                                           const std::string& backupFolder = {});
 
 }  // namespace engine

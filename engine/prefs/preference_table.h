@@ -75,6 +75,7 @@ class TablePreferenceStore : public PreferenceStore {
     return table_.GetString(key, defaultValue);
   }
   bool HasKey(std::string_view key) const override { return table_.Find(key) != nullptr; }
+  PreferenceTable Snapshot() const override { return table_; }
 
  protected:
   TablePreferenceStore() = default;

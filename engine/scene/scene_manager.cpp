@@ -1,5 +1,7 @@
 #include "engine/scene/scene_manager.h"
 
+#include <utility>
+
 #include <algorithm>
 
 #include <fmt/format.h>
@@ -222,6 +224,7 @@ void SceneManager::Activate(SceneLoadOperation& operation) {
     world_.DestroyScene(activeSceneId_);  // bumps the scene generation
   else
     world_.BumpSceneGeneration();
+  if (operation.beforeCreate) std::exchange(operation.beforeCreate, nullptr)();
   activeSceneId_ = sceneId;
   activeIndex_ = operation.index_;
   activeName_ = operation.name_;

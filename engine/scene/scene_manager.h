@@ -49,6 +49,10 @@ class SceneLoadOperation {
  public:
   // While false the load waits at progress 0.9 after parsing; set it back to true to finish.
   bool allowSceneActivation = true;
+  // Runs once at activation, after the previous scene is gone and before the new scene's
+  // OnCreate: the one moment no scene object can write the store (a save replaced by import
+  // lands here, so the old scene's goodbyes can't write over it).
+  std::function<void()> beforeCreate;
 
   // 0 .. 0.9 while reading and parsing, 1 once activated. A failed load keeps its last value.
   float Progress() const { return progress_; }

@@ -8,6 +8,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
   registry.Register<UiTransform>("UiTransform");
   registry.Register<Canvas>("Canvas");
   registry.Register<Image>("Image");
+  registry.Register<TextureImage>("TextureImage");
   registry.Register<Label>("Label");
   registry.Register<Button>("Button");
   registry.Register<Slider>("Slider");

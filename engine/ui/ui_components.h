@@ -17,6 +17,7 @@
 #include "engine/ui/opacity_group.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/texture_image.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_interactive.h"
 #include "engine/ui/ui_system.h"

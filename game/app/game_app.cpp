@@ -28,6 +28,7 @@
 #include "game/core/number_format.h"
 #include "game/core/save_format.h"
 #include "game/features/clock/time_manager.h"
+#include "game/features/saves/save_backups.h"
 #include "game/services/ads/ad_network.h"
 #include "game/services/ads/ads.h"
 #include "game/services/ads/terms_service_dialog.h"
@@ -64,7 +65,12 @@ bool GameApp::Start() {
     store = engine::OpenPlatformPreferenceStore(options_.saveDir);
   }
   prefs_ = world.SetService(std::move(store));
+  if (options_.beforeFirstScene) options_.beforeFirstScene(*prefs_);
   MigrateSaveFormat(*prefs_);
+  // The rolling copies live beside the save; a run without a save folder (or a store with no
+  // file to copy: the browser's) keeps none.
+  if (!options_.saveDir.empty() && prefs_->CanBackup())
+    world.SetService(std::make_unique<SaveBackups>(options_.saveDir / "backups"));
   world.AddFrameHook(engine::FrameStage::EndOfFrame, [this] { prefs_->CommitFrame(); });
   // Losing focus may be the last thing a phone tells the game: what the components saved on
   // hearing it goes to disk now, not at the end of a frame that may never come.
@@ -118,7 +124,6 @@ bool GameApp::Start() {
     engine::Log::Error("The build list has no scenes");
     return false;
   }
-  if (options_.beforeFirstScene) options_.beforeFirstScene(*prefs_);
   const bool loaded = options_.startScene.empty() ? scenes_->LoadScene(0)
                                                   : scenes_->LoadScene(options_.startScene);
   if (!loaded) {

@@ -45,8 +45,9 @@ struct GameAppOptions {
   // Show the terms popup on a first start (the window). Headless runs and tests count the
   // terms as accepted for the run (nothing is saved), so their start goes straight on.
   bool askTerms = false;
-  // Called with the save store once it is open, before the first scene is loaded (island-sim's
-  // --set writes the player's settings here).
+  // Runs once the store is open, before the save format is brought up to date and before the
+  // first scene reads anything (island-sim's --import puts a save in place here, then --set
+  // writes the player's settings).
   std::function<void(engine::PreferenceStore&)> beforeFirstScene;
   // The ad network behind the ads facade; empty (or giving null): the house network.
   std::function<std::unique_ptr<AdNetwork>(engine::World&)> makeAdNetwork;

@@ -11,10 +11,12 @@
 #include "game/features/random_tasks/register_random_tasks_components.h"
 #include "game/features/register_features_components.h"
 #include "game/features/review/register_review_components.h"
+#include "game/features/saves/register_saves_components.h"
 #include "game/features/settings/register_settings_components.h"
 #include "game/features/shop/register_shop_components.h"
 #include "game/features/skins/register_skins_components.h"
 #include "game/features/spinner/register_spinner_components.h"
+#include "game/features/statistics/register_statistics_components.h"
 #include "game/features/tasks/register_tasks_components.h"
 #include "game/features/time_travel/register_time_travel_components.h"
 #include "game/features/treasure/register_treasure_components.h"
@@ -43,6 +45,8 @@ void RegisterFeaturesComponents(engine::ComponentRegistry& registry) {
   RegisterSettingsComponents(registry);
   RegisterTutorialComponents(registry);
   RegisterReviewComponents(registry);
+  RegisterSavesComponents(registry);
+  RegisterStatisticsComponents(registry);
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "game/services/links/register_links_components.h"
 #include "game/services/localization/localization_handler.h"
 #include "game/services/localization/localized_rich_text.h"
+#include "game/services/promotion/register_promotion_components.h"
 
 namespace game {
 
@@ -17,6 +18,7 @@ void RegisterServiceComponents(engine::ComponentRegistry& registry) {
   RegisterAdsComponents(registry);
   RegisterHapticsComponents(registry);
   RegisterLinksComponents(registry);
+  RegisterPromotionComponents(registry);
 }
 
 }  // namespace game

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "engine/prefs/preference_store.h"
+#include "engine/prefs/preference_table.h"
 
 namespace support {
 
@@ -35,6 +36,12 @@ class ForwardingStore : public engine::PreferenceStore {
   bool Flush() override { return inner_->Flush(); }
   void CommitFrame() override { inner_->CommitFrame(); }
   bool IsSaving() const override { return inner_->IsSaving(); }
+  engine::PreferenceTable Snapshot() const override { return inner_->Snapshot(); }
+  bool CanBackup() const override { return inner_->CanBackup(); }
+  bool WriteBackup(const std::string& path, std::string& error) override { return inner_->WriteBackup(path, error); }
+  bool ReadBackup(const std::string& path, engine::PreferenceTable& table, std::string& error) const override {
+    return inner_->ReadBackup(path, table, error);
+  }
 
  private:
   std::shared_ptr<engine::PreferenceStore> inner_;

@@ -1,5 +1,6 @@
 #include "engine/platform/desktop/desktop_device.h"
 
+#include <SDL.h>
 #include <fmt/format.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -466,6 +467,26 @@ std::string DesktopDevice::DerivedDeviceId() const {
 bool DesktopDevice::LaunchUrl(const std::string& url) const {
   const std::vector<std::string> arguments = {"xdg-open", url};
   return urlOpener_ ? urlOpener_(arguments) : SpawnDetached(arguments);
+}
+
+// ---- clipboard --------------------------------------------------------------------------------
+
+std::string DesktopDevice::ClipboardText() const {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_HasClipboardText() == SDL_FALSE) return Device::ClipboardText();
+  char* text = SDL_GetClipboardText();
+  std::string result = text != nullptr ? text : "";
+  SDL_free(text);
+  return result;
+}
+
+bool DesktopDevice::SetClipboardText(std::string_view text) {
+  Device::SetClipboardText(text);
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return true;
+  if (SDL_SetClipboardText(std::string(text).c_str()) != 0) {
+    Log::Error(fmt::format("Could not put the text on the clipboard: {}", SDL_GetError()));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace engine

@@ -64,6 +64,11 @@ class DesktopDevice final : public Device {
   // locale that is not installed, and for any mark the locale leaves empty.
   static NumberMarks NumberMarksOfLocale(const std::string& localeName);
 
+  // The desktop's clipboard through SDL once a window is open; before that (headless runs)
+  // the game's own clipboard.
+  std::string ClipboardText() const override;
+  bool SetClipboardText(std::string_view text) override;
+
   // Replaces how links are opened; an empty function brings back xdg-open.
   void SetUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
 

@@ -23,7 +23,7 @@ std::unique_ptr<Device> MakePlatformDevice(const std::filesystem::path& saveFold
 std::unique_ptr<HttpClient> MakePlatformHttpClient() { return std::make_unique<CurlHttpClient>(); }
 
 std::unique_ptr<PreferenceStore> OpenPlatformPreferenceStore(const std::filesystem::path& saveFolder) {
-  return OpenSqlitePreferenceStore((saveFolder / "prefs.sqlite").string());
+  return OpenSqlitePreferenceStore((saveFolder / "prefs.sqlite").string(), (saveFolder / "backups").string());
 }
 
 }  // namespace engine

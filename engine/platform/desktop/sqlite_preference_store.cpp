@@ -26,14 +26,20 @@
 // frame or ignored on the next open. synchronous=NORMAL skips the fsync per commit; that only
 // matters on power loss, and then we lose the last frames, never the file.
 //
-// Sections: [helpers] [database] [store] [opening]
+// Sections: [helpers] [database] [store] [opening] [backups]
+//
+// Backups: WriteBackup copies the committed pages with SQLite's backup API into a file of its
+// own; OpenSqlitePreferenceStore, given the folder of those copies, falls back to the newest
+// sound one when the file is damaged.
 
 #include <sqlite3.h>
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -176,6 +182,8 @@ class PreferenceDatabase {
   }
   PreferenceDatabase(const PreferenceDatabase&) = delete;
   PreferenceDatabase& operator=(const PreferenceDatabase&) = delete;
+
+  sqlite3* Connection() const { return connection_; }
 
   // Opens (or, for writing, creates) the file, checks it and loads every key. Never throws.
   static OpenResult Open(const std::string& filePath, Access access = Access::ReadWrite);
@@ -441,8 +449,12 @@ bool PreferenceDatabase::Write(const PreferenceTable& table, const KeySet& keys,
 
 // ==== [store] ==============================================================================
 
-// Opens the file for writing, moving a damaged one aside first ([opening]).
-PreferenceDatabase::OpenResult OpenForWriting(const std::string& filePath);
+// Opens the file for writing, moving a damaged one aside first and, with a backup folder,
+// putting the newest sound copy in its place ([opening]).
+PreferenceDatabase::OpenResult OpenForWriting(const std::string& filePath, const std::string& backupFolder = {});
+// Reads a copy made by WriteBackup; false with `error` when it is not a sound one ([backups]).
+bool ReadBackupFile(const std::string& path, PreferenceTable& table, std::string& error);
+bool CopyDatabase(sqlite3* source, const std::string& path, std::string& error);
 
 class SqlitePreferenceStore final : public TablePreferenceStore {
  public:
@@ -496,6 +508,18 @@ class SqlitePreferenceStore final : public TablePreferenceStore {
   }
 
   bool IsSaving() const override { return saving_; }
+
+  bool CanBackup() const override { return true; }
+  bool WriteBackup(const std::string& path, std::string& error) override {
+    if (database_ == nullptr) {
+      error = "the save file is not open for writing";
+      return false;
+    }
+    return CopyDatabase(database_->Connection(), path, error);
+  }
+  bool ReadBackup(const std::string& path, PreferenceTable& table, std::string& error) const override {
+    return ReadBackupFile(path, table, error);
+  }
 
  private:
   bool HasPendingChanges() const { return deleteAllPending_ || !dirtyKeys_.empty(); }
@@ -627,7 +651,105 @@ void LogSkippedRows(const std::string& filePath, const PreferenceDatabase::OpenR
                          result.skippedRows, keys));
 }
 
-PreferenceDatabase::OpenResult OpenForWriting(const std::string& filePath) {
+// ==== [backups] ============================================================================
+
+bool CopyDatabase(sqlite3* source, const std::string& path, std::string& error) {
+  // A leftover of an earlier try (or an old copy under the same name) must not be mixed in.
+  std::error_code removeError;
+  for (const char* suffix : kCompanionSuffixes) std::filesystem::remove(path + suffix, removeError);
+  std::filesystem::remove(path, removeError);
+  sqlite3* target = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
+    error = target != nullptr ? sqlite3_errmsg(target) : "out of memory";
+    sqlite3_close(target);
+    return false;
+  }
+  // The copy reads one snapshot of the committed pages (a read transaction on the log), so it
+  // never holds half a frame; the frame loop's next commit waits for nothing.
+  sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
+  bool copied = backup != nullptr;
+  if (copied) {
+    const int step = sqlite3_backup_step(backup, -1);
+    copied = step == SQLITE_DONE;
+    if (sqlite3_backup_finish(backup) != SQLITE_OK) copied = false;
+  }
+  if (!copied) error = sqlite3_errmsg(target);
+  // The copy is a file on its own: fold its log in so the one file is the whole copy.
+  if (copied && sqlite3_exec(target, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    copied = false;
+    error = sqlite3_errmsg(target);
+  }
+  sqlite3_close(target);
+  if (!copied) {
+    for (const char* suffix : kCompanionSuffixes) std::filesystem::remove(path + suffix, removeError);
+    std::filesystem::remove(path, removeError);
+  }
+  return copied;
+}
+
+bool ReadBackupFile(const std::string& path, PreferenceTable& table, std::string& error) {
+  table.Clear();
+  if (!PathTaken(path)) {
+    error = "the copy is not there";
+    return false;
+  }
+  PreferenceDatabase::OpenResult result = PreferenceDatabase::Open(path, PreferenceDatabase::Access::FileAsItIs);
+  if (result.outcome != PreferenceDatabase::Outcome::Opened) {
+    error = result.reason;
+    return false;
+  }
+  // A copy cut short can read as an empty database; no copy we make is empty (the store
+  // always holds its format key), so an empty one is a broken one.
+  if (result.table.Size() == 0) {
+    error = "the copy holds no saved keys";
+    return false;
+  }
+  table = std::move(result.table);
+  return true;
+}
+
+// The copies in `folder` whose names end in ".sqlite", newest first (their names sort by age).
+std::vector<std::string> BackupsNewestFirst(const std::string& folder) {
+  std::vector<std::string> files;
+  std::error_code error;
+  if (folder.empty() || !std::filesystem::is_directory(folder, error)) return files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::filesystem::path& file = entry.path();
+    if (file.extension() == ".sqlite" && entry.is_regular_file(error)) files.push_back(file.string());
+  }
+  std::sort(files.begin(), files.end(), std::greater<>());
+  return files;
+}
+
+// Puts the newest sound copy of `backupFolder` at `filePath` (which is free: the damaged file
+// was moved aside). Empty when none could be used; else the copy's name.
+std::string RestoreNewestBackup(const std::string& filePath, const std::string& backupFolder) {
+  for (const std::string& copy : BackupsNewestFirst(backupFolder)) {
+    PreferenceTable table;
+    std::string why;
+    if (!ReadBackupFile(copy, table, why)) {
+      Log::Error(fmt::format("Preferences: the copy {} can't be used ({}); trying an older one", copy, why));
+      continue;
+    }
+    // Copied under a temporary name and renamed, so a crash here leaves no half file in place.
+    const std::string temporary = filePath + ".restoring";
+    std::error_code error;
+    std::filesystem::copy_file(copy, temporary, std::filesystem::copy_options::overwrite_existing, error);
+    if (!error) std::filesystem::rename(temporary, filePath, error);
+    if (error) {
+      Log::Error(fmt::format("Preferences: could not put the copy {} in place: {}", copy, error.message()));
+      std::filesystem::remove(temporary, error);
+      continue;
+    }
+    return copy;
+  }
+  return {};
+}
+
+// ==== [opening, continued] =================================================================
+
+PreferenceDatabase::OpenResult OpenForWriting(const std::string& filePath, const std::string& backupFolder) {
   PreferenceDatabase::OpenResult result;
   result.reason = MakeFolderFor(filePath);
   if (!result.reason.empty()) return result;
@@ -642,17 +764,30 @@ PreferenceDatabase::OpenResult OpenForWriting(const std::string& filePath) {
     result.reason = fmt::format("it is damaged ({}) and could not be moved aside: {}", result.reason, moveError);
     return result;
   }
-  Log::Error(fmt::format("Preferences file {} is damaged ({}); moved it to {} and started a new one", filePath,
-                         result.reason, *aside));
+  const std::string restored = RestoreNewestBackup(filePath, backupFolder);
+  if (!restored.empty()) {
+    Log::Error(fmt::format("Preferences file {} is damaged ({}); moved it to {} and went back to the copy {}",
+                           filePath, result.reason, *aside, restored));
+    PreferenceDatabase::OpenResult fromCopy = PreferenceDatabase::Open(filePath);
+    if (fromCopy.outcome == PreferenceDatabase::Outcome::Opened) return fromCopy;
+    Log::Error(fmt::format("Preferences: the copy {} did not open in place ({}); starting a new file", restored,
+                           fromCopy.reason));
+    std::error_code error;
+    std::filesystem::remove(filePath, error);
+  } else {
+    Log::Error(fmt::format("Preferences file {} is damaged ({}); moved it to {} and started a new one", filePath,
+                           result.reason, *aside));
+  }
   return PreferenceDatabase::Open(filePath);
 }
 
 }  // namespace
 
-std::unique_ptr<PreferenceStore> OpenSqlitePreferenceStore(const std::string& filePath) {
+std::unique_ptr<PreferenceStore> OpenSqlitePreferenceStore(const std::string& filePath,
+                                                           const std::string& backupFolder) {
   if (filePath.empty()) return MemoryFallback("(no name)", "the file name is empty");
 
-  PreferenceDatabase::OpenResult result = OpenForWriting(filePath);
+  PreferenceDatabase::OpenResult result = OpenForWriting(filePath, backupFolder);
   if (result.outcome == PreferenceDatabase::Outcome::Opened) {
     LogSkippedRows(filePath, result);
     Log::Info(fmt::format("Preferences: opened {} ({} keys)", filePath, result.table.Size()));

@@ -70,6 +70,10 @@ EM_JS(char*, web_device_id, (const char* keyText, int* kept), {
   stringToUTF8(id, memory, size);
   return memory;
 });
+EM_JS(void, web_copy_text, (const char* text), {
+  if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(UTF8ToString(text)).catch(function() {});
+});
+
 EM_JS(int, web_open_tab, (const char* url), {
   try {
     // With noopener the browser hands back no window, whether or not it opened one.
@@ -120,6 +124,12 @@ bool WebDevice::LaunchUrl(const std::string& url) const {
     return false;
   }
   return web_open_tab(url.c_str()) != 0;
+}
+
+bool WebDevice::SetClipboardText(std::string_view text) {
+  Device::SetClipboardText(text);
+  web_copy_text(std::string(text).c_str());
+  return true;
 }
 
 }  // namespace engine

@@ -24,6 +24,10 @@ class WebDevice final : public Device {
   std::string SystemLanguage() const override;
   NumberMarks NumberSeparators() const override;
   const std::string& DeviceId() const override;
+  // Also hands the text to the page's clipboard (the browser asks nothing for a write made
+  // from a press). Reading the page's clipboard needs the player's permission and an answer
+  // that comes later, so a paste reads the game's own clipboard, filled by the page's paste.
+  bool SetClipboardText(std::string_view text) override;
 
  protected:
   bool PlatformNetworkReachable() const override;

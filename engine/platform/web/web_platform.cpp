@@ -11,6 +11,7 @@
 #include "engine/log/log.h"
 #include "engine/platform/haptics.h"
 #include "engine/platform/platform.h"
+#include "engine/video/video_source.h"
 #include "engine/platform/web/web_device.h"
 #include "engine/platform/web/web_http_client.h"
 #include "engine/platform/web/web_preference_store.h"
@@ -60,6 +61,13 @@ std::unique_ptr<RumbleDevice> OpenPlatformRumbleDevice() {
   }
   Log::Info("Haptics: vibration through the browser");
   return std::make_unique<VibrationDevice>();
+}
+
+// The page could play the clip in a video element; until that is wired, the campaign shows its
+// still picture and title.
+std::unique_ptr<VideoSource> OpenPlatformVideo(const std::filesystem::path& file, std::string& error) {
+  error = "videos are not decoded in the browser build: " + file.filename().string() + " is shown as a picture";
+  return nullptr;
 }
 
 }  // namespace engine
