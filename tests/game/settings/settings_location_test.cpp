@@ -135,8 +135,8 @@ TEST_F(SettingsLocationTest, AFirstRunPutsTheDefaultsInForceAndCountsNoChange) {
   EXPECT_FALSE(run.Ui().IsVisible("Decoration1/Lock"));
   EXPECT_TRUE(run.Ui().IsVisible("Music2/Lock"));
   EXPECT_EQ(run.Ui().TextOf("SoundToggle/Label"), "On");
-  EXPECT_FALSE(run.Ui().IsVisible("SettingsSavesButton")) << "no saves window in this stack";
-  EXPECT_FALSE(run.Ui().IsVisible("SettingsStatsButton"));
+  EXPECT_TRUE(run.Ui().IsVisible("SettingsSavesButton")) << "the locations' stack has the saves window";
+  EXPECT_TRUE(run.Ui().IsVisible("SettingsStatsButton"));
   EXPECT_EQ(run.Ui().TextOf("Language1/Label"), "Русский") << "each language in its own name";
   EXPECT_NE(run.Ui().TextOf("Rows/Version").find(engine::Device::AppVersion()), std::string::npos);
 }
