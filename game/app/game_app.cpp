@@ -24,6 +24,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/app/register_all.h"
 #include "game/core/number_format.h"
+#include "game/core/save_folder.h"
 #include "game/core/save_format.h"
 #include "game/features/clock/time_manager.h"
 #include "game/services/ads/ad_network.h"
@@ -62,6 +63,7 @@ bool GameApp::Start() {
     store = engine::OpenPlatformPreferenceStore(options_.saveDir);
   }
   prefs_ = world.SetService(std::move(store));
+  world.SetService(std::make_unique<SaveFolder>(SaveFolder{options_.saveDir}));
   MigrateSaveFormat(*prefs_);
   world.AddFrameHook(engine::FrameStage::EndOfFrame, [this] { prefs_->CommitFrame(); });
   // Losing focus may be the last thing a phone tells the game: what the components saved on
