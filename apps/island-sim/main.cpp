@@ -32,6 +32,7 @@
 #include "game/app/game_app.h"
 #include "game/ui/icons/icon_sheet.h"
 #include "game/core/event_counters.h"
+#include "game/services/developer/developer_helper.h"
 #include "game/world/day_night_cycle.h"
 #include "game/world/enviroment_authoring.h"
 
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
   appOptions.startScene = options.scene;
   appOptions.offline = options.offline;
   game::GameApp app(appOptions);
+  if (options.developer) app.World().SetService(std::make_unique<game::DeveloperMode>(game::DeveloperMode{true}));
   // Every timer of the run reads this clock: it starts at the real time (plus --away) and
   // moves with the simulated seconds, not with the machine's.
   const engine::Clock& frameClock = app.World().GetClock();

@@ -26,7 +26,7 @@ const char* SimUsage() {
   return "usage: island-sim [--seconds N] [--fps F] [--save-dir DIR] [--seed N] [--report FILE|-]\n"
          "                  [--bot] [--screenshot FILE] [--script FILE] [--scene NAME] [--ui-dump FILE]\n"
          "                  [--size WxH] [--offline] [--icon-sheet FILE] [--hour H] [--spawn SCENE]\n"
-         "                  [--quality low|default|high] [--away SECONDS]\n"
+         "                  [--quality low|default|high] [--away SECONDS] [--developer]\n"
          "  --seconds N        simulated seconds to run (default 10)\n"
          "  --fps F            simulated frames per second (default 60)\n"
          "  --save-dir DIR     folder of the save store (default: the user's data folder)\n"
@@ -46,7 +46,8 @@ const char* SimUsage() {
          "  --spawn SCENE      run the environment spawners of a scene file, write it, exit\n"
          "  --quality Q        render quality of the screenshot: low, default or high\n"
          "  --away SECONDS     the run's clock is the real time plus SECONDS (negative: behind), as\n"
-         "                     if the player had been away that long (offline earnings, timers)\n";
+         "                     if the player had been away that long (offline earnings, timers)\n"
+         "  --developer        the locations start in developer mode (the developer panel shows)\n";
 }
 
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error) {
@@ -93,6 +94,8 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
       options.offline = true;
     } else if (flag == "--bot") {
       options.bot = true;
+    } else if (flag == "--developer") {
+      options.developer = true;
     } else {
       arguments.Fail("unknown flag '" + flag + "'");
     }

@@ -28,6 +28,7 @@ struct SimOptions {
   double hour = -1.0;        // the location starts at this hour of the day (negative: as authored)
   std::string spawn;         // a scene file whose environment spawners are run and written back
   std::string quality = "default";  // render quality of the screenshot: low, default, high
+  bool developer = false;    // the locations start in developer mode
   double away = 0.0;         // seconds the player was away before this run (negative: the
                              // device clock is that far behind)
 };

@@ -19,6 +19,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/ui/ui_components.h"
 #include "game/app/game_app.h"
+#include "game/services/developer/developer_helper.h"
 
 namespace island {
 namespace {
@@ -90,6 +91,7 @@ bool IslandLoop::Open() {
   appOptions.hapticDevice = !windowOptions.headless;
   appOptions.askTerms = true;  // a player at the window accepts the terms on the first start
   app_ = std::make_unique<game::GameApp>(appOptions);
+  if (options_.developer) app_->World().SetService(std::make_unique<game::DeveloperMode>(game::DeveloperMode{true}));
   if (!app_->Start()) return false;  // logged why
   engine::ParseRenderQuality(options_.quality, engine::RenderSettings::Of(app_->World()).quality);
   WirePanel(app_->World());

@@ -6,6 +6,7 @@
 #include "game/services/ads/register_ads_components.h"
 #include "game/services/analytics/register_analytics_components.h"
 #include "game/services/consent/register_consent_components.h"
+#include "game/services/developer/register_developer_components.h"
 #include "game/services/haptics/register_haptics_components.h"
 #include "game/services/links/register_links_components.h"
 #include "game/services/localization/localization_handler.h"
@@ -23,6 +24,7 @@ void RegisterServiceComponents(engine::ComponentRegistry& registry) {
   RegisterAnalyticsComponents(registry);
   RegisterNotificationsComponents(registry);
   RegisterConsentComponents(registry);
+  RegisterDeveloperComponents(registry);
 }
 
 }  // namespace game
