@@ -90,6 +90,7 @@ void GDPR::Bind(const engine::Handle<engine::SceneObject>& button, std::function
 }
 
 void GDPR::OnStart() {
+  started_ = false;
   Bind(saveButton_, [this] { SaveChoices(false); });
   Bind(deleteButton_, [this] { ShowDeleteWindow(); });
   Bind(modifyButton_, [this] { ShowModifyWindow(); });
@@ -103,10 +104,19 @@ void GDPR::OnStart() {
   ShowStatus(modifyStatus_, RequestState::Idle);
   SetActive(BannerObject, false);
   ShowBanner();
-  AskOnFirstLaunch();
+  // The location's own start opens and closes what it needs first (the cover, the offline
+  // earnings); the question comes once the island shows.
+  StartRoutine([](engine::Handle<GDPR> self) -> engine::Routine {
+    co_await engine::RealSeconds(kAskDelay);
+    GDPR* gdpr = self.Get();
+    if (!gdpr) co_return;
+    gdpr->started_ = true;
+    gdpr->AskOnFirstLaunch();
+  }(HandleAs<GDPR>()));
 }
 
 void GDPR::AskOnFirstLaunch() {
+  if (!started_) return;  // the scene's start asks in a moment
   if (asked_ || !ConsentFlags::FirstLaunch(GetWorld())) return;
   if (!GEO::IsEuropeanCountry(GEO::LastGeoCode(GetWorld()))) return;
   asked_ = true;

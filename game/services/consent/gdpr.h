@@ -44,6 +44,7 @@ class GDPR final : public engine::Component {
   enum class RequestState : int { Idle, Sending, Sent, Failed };
   static constexpr int kWindowIndex = 17;
   static constexpr double kRequestTimeout = 15.0;
+  static constexpr double kAskDelay = 1.0;  // real seconds after the scene's start
 
   engine::Handle<engine::SceneObject> SettingsTab, DeleteDataTab, AccessModifyTab, DeleteDataSureTab;
   engine::Handle<engine::Toggle> AdsToggle, AnalyticsToggle;
@@ -105,6 +106,7 @@ class GDPR final : public engine::Component {
   std::string apiUrl_;
   std::string helpLink_;
   bool asked_ = false;
+  bool started_ = false;  // the scene's start is over: the window may open on its own
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
