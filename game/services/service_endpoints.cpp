@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "engine/log/log.h"
+#include "engine/object/world.h"
 
 namespace game {
 
@@ -67,6 +68,11 @@ ServiceRecord ServiceRecord::Read(std::string_view file, const std::string& sett
   }
   record.data_ = std::move(data);
   return record;
+}
+
+ServiceRecord ServiceRecord::Read(engine::World& world, std::string_view file) {
+  const auto* dir = world.FindService<ServiceSettingsDir>();
+  return Read(file, dir ? dir->path : std::string());
 }
 
 std::string ServiceRecord::Text(std::string_view field, std::string_view defaultValue) const {

@@ -1,7 +1,7 @@
 // service_endpoints.h - what the outside services (consent, analytics, attribution) share: the
 // rule for the addresses they may talk to, reading their settings records, and query encoding.
 //
-//   const ServiceRecord record = ReadServiceRecord("analytics.json");
+//   const ServiceRecord record = ServiceRecord::Read(world, "analytics.json");
 //   const std::string url = record.Text("collectorUrl");        // "" when unset: stay local
 //   if (!url.empty() && !AllowedEndpoint(url)) ... refuse, log the setting's name only
 //   PercentEncode("a&b c")  -> "a%26b%20c"
@@ -17,7 +17,17 @@
 
 #include <nlohmann/json.hpp>
 
+namespace engine {
+class World;
+}
+
 namespace game {
+
+// Where a world's service records are read from when it is not the content's settings folder
+// (a test's own records).
+struct ServiceSettingsDir {
+  std::string path;
+};
 
 // https://<something>, or http://127.0.0.1 with an optional port and path.
 bool AllowedEndpoint(std::string_view url);
@@ -35,6 +45,8 @@ class ServiceRecord {
  public:
   // `settingsDir` empty: the content's settings folder.
   static ServiceRecord Read(std::string_view file, const std::string& settingsDir = {});
+  // The world's ServiceSettingsDir when it has one, else the content's settings folder.
+  static ServiceRecord Read(engine::World& world, std::string_view file);
 
   std::string Text(std::string_view field, std::string_view defaultValue = {}) const;
   double Number(std::string_view field, double defaultValue, double low, double high) const;

@@ -70,15 +70,16 @@ void AnalyticsHandler::OnCreate() {
 }
 
 void AnalyticsHandler::ReadSettings() {
-  const ServiceRecord record = ServiceRecord::Read(SettingsFile);
+  const ServiceRecord record = ServiceRecord::Read(GetWorld(), SettingsFile);
   const auto maxBytes = static_cast<size_t>(record.Number("maxLogBytes", 256.0 * 1024.0, 4096.0, 64.0 * 1024 * 1024));
   const auto batchSize = static_cast<size_t>(record.Number("batchSize", 20.0, 1.0, 500.0));
   const double period = record.Number("batchPeriod", 60.0, 1.0, 86400.0);
+  const double timeout = record.Number("requestTimeout", 10.0, 0.1, 120.0);
   const auto* folder = GetWorld().FindService<SaveFolder>();
   log_ = std::make_unique<EventLog>(folder ? folder->path : std::filesystem::path(), maxBytes);
 
   design_ = std::make_unique<EventUploader>(EventUploader::Options{
-      .settingName = "collectorUrl", .url = UsableUrl(record, "collectorUrl"), .batchSize = batchSize, .period = period});
+      .settingName = "collectorUrl", .url = UsableUrl(record, "collectorUrl"), .batchSize = batchSize, .period = period, .timeout = timeout});
 
   std::string attributionUrl = UsableUrl(record, "attributionUrl");
   const std::string key = record.Text("attributionKey");
@@ -97,7 +98,8 @@ void AnalyticsHandler::ReadSettings() {
                                                                          .url = std::move(attributionUrl),
                                                                          .headers = std::move(headers),
                                                                          .batchSize = batchSize,
-                                                                         .period = period});
+                                                                         .period = period,
+                                                                         .timeout = timeout});
 }
 
 // ---- events --------------------------------------------------------------------------------

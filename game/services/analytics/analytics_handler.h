@@ -10,7 +10,7 @@
 // there in batches (event_uploader.h). Settings (content/settings/analytics.json, all empty
 // by default, so the game keeps its events to itself): "collectorUrl", "attributionUrl",
 // "attributionKey" (32 capital letters and digits, sent as a header, never logged),
-// "batchSize", "batchPeriod" (s), "maxLogBytes".
+// "batchSize", "batchPeriod" (s), "requestTimeout" (s), "maxLogBytes".
 //
 // Ads: the one lifetime counter (game/core/watched_ads.h) belongs to the rewarded tasks; this
 // handler only watches it grow. Each new video sends the attribution event "ads_1" and runs

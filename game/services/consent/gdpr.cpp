@@ -77,10 +77,11 @@ void GDPR::Load(engine::Fields& f) {
 
 void GDPR::OnCreate() {
   if (const auto* device = GetWorld().FindService<engine::Device>()) IDFA = device->DeviceId();
-  const ServiceRecord record = ServiceRecord::Read("consent.json");
+  const ServiceRecord record = ServiceRecord::Read(GetWorld(), "consent.json");
   productName_ = record.Text("productName", "Island");
   apiUrl_ = record.Text("apiUrl");
   helpLink_ = record.Text("resetHelpLink");
+  requestTimeout_ = record.Number("requestTimeout", kRequestTimeout, 0.1, 120.0);
 }
 
 void GDPR::Bind(const engine::Handle<engine::SceneObject>& button, std::function<void()> action) {
@@ -248,7 +249,7 @@ void GDPR::Send(std::string message, RequestState& state, Status& status, std::f
   const std::weak_ptr<bool> alive = alive_;
   RequestState* target = &state;
   Status* shown = &status;
-  http->Post(url, RequestBody(productName_, message), "application/x-www-form-urlencoded", kRequestTimeout,
+  http->Post(url, RequestBody(productName_, message), "application/x-www-form-urlencoded", requestTimeout_,
              [this, alive, target, shown, onSent = std::move(onSent)](const engine::HttpResponse& response) {
                if (alive.expired()) return;
                if (response.ok) {

@@ -10,7 +10,8 @@
 //
 // Data requests go to "apiUrl" of content/settings/consent.json + "/api/index.php" as an
 // HTTPS POST whose form body is space=gdpr&action=email&game=<productName>&message=<text>,
-// every value percent-encoded; nothing of the player's rides in the address. The page says
+// every value percent-encoded; nothing of the player's rides in the address. It waits at most
+// "requestTimeout" seconds (15). The page says
 // "sending", then "sent" (the form empties) or "failed" (the form keeps what was typed, to try
 // again). An empty or refused address fails at once. The log says only that a request went
 // or failed, never what it carried.
@@ -105,6 +106,7 @@ class GDPR final : public engine::Component {
   std::string productName_;
   std::string apiUrl_;
   std::string helpLink_;
+  double requestTimeout_ = kRequestTimeout;
   bool asked_ = false;
   bool started_ = false;  // the scene's start is over: the window may open on its own
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

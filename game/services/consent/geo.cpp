@@ -57,7 +57,9 @@ void GEO::OnStart() {
 void GEO::Launch(std::function<void()> callback) {
   callback_ = std::move(callback);
   if (running_) return;
-  const std::string url = ServiceRecord::Read("consent.json").Text("geoUrl");
+  const ServiceRecord record = ServiceRecord::Read(GetWorld(), "consent.json");
+  const std::string url = record.Text("geoUrl");
+  const double timeout = record.Number("requestTimeout", kTimeoutSeconds, 0.1, 120.0);
   if (url.empty()) {
     Finish({}, {});
     return;
@@ -74,7 +76,7 @@ void GEO::Launch(std::function<void()> callback) {
   }
   running_ = true;
   const std::weak_ptr<bool> alive = alive_;
-  http->Get(url, kTimeoutSeconds, [this, alive](const engine::HttpResponse& response) {
+  http->Get(url, timeout, [this, alive](const engine::HttpResponse& response) {
     if (alive.expired()) return;
     if (!response.ok) {
       // The body may hold the player's address: only the reason goes to the log.

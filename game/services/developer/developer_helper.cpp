@@ -214,6 +214,13 @@ bool DeveloperHelper::RaiseFirst(const std::vector<engine::Handle<GroupControlle
   return false;
 }
 
+int32_t DeveloperHelper::OpenIslandStep(int32_t currentLevel, int32_t maxLevel) {
+  if (currentLevel >= maxLevel) return 0;
+  if (currentLevel <= 0) return 1;
+  if (maxLevel >= currentLevel + 3) return 3;
+  return maxLevel - currentLevel;
+}
+
 void DeveloperHelper::OpenIsland() {
   // Free levels: a shipped game (mode off) never hands them out, whatever presses this.
   if (!isEnable) return;
@@ -221,14 +228,9 @@ void DeveloperHelper::OpenIsland() {
   if (!game) return;
   for (const auto& handle : game->LevelParts) {
     LevelPartHandler* part = handle.Get();
-    if (!part || part->currentLevel >= part->maxLevel) continue;
-    int32_t added = 0;
-    if (part->currentLevel <= 0)
-      added = 1;
-    else if (part->maxLevel >= part->currentLevel + 3)
-      added = 3;
-    else
-      added = part->maxLevel - part->currentLevel;
+    if (!part) continue;
+    const int32_t added = OpenIslandStep(part->currentLevel, part->maxLevel);
+    if (added <= 0) continue;
     part->UpdateLevel(true, true, added, false);
     EventCounters::Of(GetWorld()).Add("developerLevels");
     return;

@@ -75,6 +75,10 @@ class DeveloperHelper final : public engine::Component, public DeveloperPanel {
   void SimulateDailyTime();
   void CollectHiddenObjects();
 
+  // Levels OpenIsland gives a level part: 1 to a new one, then 3 at a time, then the rest up
+  // to its maximum; 0 for a finished one.
+  static int32_t OpenIslandStep(int32_t currentLevel, int32_t maxLevel);
+
   int32_t CameraModeState() const { return _cameraModeState; }
   bool ReturningCamera() const { return returning_; }
 

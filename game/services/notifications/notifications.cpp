@@ -22,7 +22,7 @@ Notifications& Notifications::Of(engine::World& world) {
 }
 
 Notifications::Notifications(engine::World& world) : world_(world), notifier_(engine::MakePlatformNotifier()) {
-  title_ = ServiceRecord::Read("notifications.json").Text("productName", "Island");
+  title_ = ServiceRecord::Read(world_, "notifications.json").Text("productName", "Island");
   // What a run that ended left scheduled.
   const nlohmann::json saved =
       nlohmann::json::parse(UtilityHelper::SaveStore(world_).GetString(ScheduleKey, "[]"), nullptr, false);
