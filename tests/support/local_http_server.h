@@ -5,7 +5,7 @@
 //   server.Url("/good")                           // "http://127.0.0.1:<port>/good"
 //   server.Requests()                             // every request so far (method, path, body...)
 //
-// Routes, for GET and POST alike:
+// Routes, for GET and POST alike (each also below itself: /good/api/x answers as /good):
 //   /good     200 with Body() (set it with SetBody; "{}" at first)
 //   /missing  404      /broken  500 (both with Body(), so a body never reaches a log)
 //   /garbage  200 with half a JSON text
@@ -40,7 +40,10 @@ class LocalHttpServer {
   LocalHttpServer() {
     server_.set_tcp_nodelay(true);
     server_.set_keep_alive_timeout(1);
-    const auto route = [this](const std::string& path, auto answer) {
+    // "/good" also answers "/good/anything", so a service that appends its own path to a
+    // base address lands on the answer its base names.
+    const auto route = [this](const std::string& base, auto answer) {
+      const std::string path = base + "(/.*)?";
       server_.Get(path, [this, answer](const httplib::Request& q, httplib::Response& r) { Note(q); answer(r); });
       server_.Post(path, [this, answer](const httplib::Request& q, httplib::Response& r) { Note(q); answer(r); });
     };
