@@ -7,6 +7,7 @@
 #include "engine/log/log.h"
 #include "engine/object/scene_object.h"
 #include "engine/object/world.h"
+#include "engine/platform/input.h"
 #include "engine/scene/fields.h"
 #include "engine/time/routine.h"
 #include "engine/ui/button.h"
@@ -55,11 +56,18 @@ void DeveloperHelper::Load(engine::Fields& f) {
 
 void DeveloperHelper::OnCreate() {
   engine::World& world = GetWorld();
+  // Ctrl+Shift+D in the window switches the mode (the window feeds this service).
+  if (!world.FindService<engine::KeyChordInput>()) world.SetService(std::make_unique<engine::KeyChordInput>());
   if (const auto* mode = world.FindService<DeveloperMode>()) isEnable = isEnable || mode->on;
   if (engine::TouchCamera* camera = Camera()) {
     _startPositionCamera = camera->Object().Position();
     _startRotationCamera = camera->Object().EulerAngles();
   }
+}
+
+void DeveloperHelper::OnFrame() {
+  if (auto* chords = GetWorld().FindService<engine::KeyChordInput>(); chords && chords->Take(kChordLetter))
+    ChangeDeveloperModeState();
 }
 
 void DeveloperHelper::OnStart() {
@@ -137,7 +145,7 @@ void DeveloperHelper::ApplyVisibility() {
   if (!panels) return;
   if (isEnable)
     panels->ChangeWindow(kWindowIndex);
-  else if (panels->isMenuActive)
+  else if (panels->IsWindowShown(kWindowIndex))  // another feature's window stays as it is
     panels->CloseAllWindows();
 }
 

@@ -3,6 +3,7 @@
 // lines, switch day and night, allow zoom and step through camera viewpoints.
 //
 //   island --developer          (island-sim --developer): the location starts in developer mode
+//   Ctrl+Shift+D in the window  switches the mode on and off
 //   if (auto* panel = FindFeature<DeveloperPanel>(world); panel && panel->IsOn()) ...
 //
 // Shipped with the mode off, and then nothing here acts: every button checks the mode, the
@@ -52,6 +53,7 @@ class DeveloperHelper final : public engine::Component, public DeveloperPanel {
   static constexpr int kWindowIndex = 16;
   static constexpr float kReturnMaxZoom = 110.0f;
   static constexpr double kCameraReturnTime = 2.0;
+  static constexpr char kChordLetter = 'D';  // Ctrl+Shift+D in the window
 
   bool isEnable = false;
   std::vector<engine::Handle<engine::SceneObject>> _targetPositions;
@@ -87,6 +89,7 @@ class DeveloperHelper final : public engine::Component, public DeveloperPanel {
  protected:
   void OnCreate() override;
   void OnStart() override;
+  void OnFrame() override;
 
  private:
   void ApplyVisibility();

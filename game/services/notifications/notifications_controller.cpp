@@ -62,11 +62,14 @@ void NotificationsController::ChangeState(bool enable) {
 }
 
 void NotificationsController::OnFocus(bool focused) {
-  inBackground_ = !focused;
   if (focused) {
+    inBackground_ = false;
     CancelNotifications();
     return;
   }
+  // A second focus loss without a return (the window, then the app) schedules nothing twice.
+  if (inBackground_) return;
+  inBackground_ = true;
   nextDueCheck_ = GetWorld().GetClock().RealTime() + 1.0;
   if (!pushEnable) return;
   LocalizationManager& texts = LocalizationManager::Of(GetWorld());

@@ -10,6 +10,7 @@
 #include "engine/log/log.h"
 #include "engine/object/scene_object.h"
 #include "engine/object/world.h"
+#include "engine/platform/input.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/opacity_group.h"
 #include "engine/ui/ui_system.h"
@@ -159,6 +160,15 @@ TEST_F(DeveloperLocation, DeveloperModeShowsThePanelHidesTheHudAndItsButtonsAct)
   EXPECT_FALSE(Ui().IsVisible("DeveloperPanel"));
   EXPECT_EQ(Hud()->Alpha(), 1.0f);
   EXPECT_TRUE(Hud()->Interactable());
+
+  // The window's chord brings it back, once per press.
+  auto* chords = app.World().FindService<engine::KeyChordInput>();
+  ASSERT_NE(chords, nullptr);
+  chords->Press('D');
+  app.Frame(kFrame);
+  app.Frame(kFrame);
+  EXPECT_TRUE(helper->IsOn());
+  EXPECT_TRUE(Ui().IsVisible("DeveloperPanel"));
 }
 
 }  // namespace

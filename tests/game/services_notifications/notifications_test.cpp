@@ -62,6 +62,7 @@ TEST_F(Reminders, LeavingSchedulesAMonthOfDailyRemindersAndComingBackClearsThem)
   Run run(store, &now);
   EXPECT_TRUE(Notifications::Of(run.world).Launched());
   run.world.NotifyFocus(false);
+  run.world.NotifyFocus(false);  // the window and the app may both report it
   ASSERT_EQ(run.Scheduled().size(), 30u);
   for (size_t i = 0; i < 30; ++i) EXPECT_EQ(run.Scheduled()[i].fireAt, kStart + static_cast<int64_t>(i + 1) * 86400);
   EXPECT_EQ(run.Scheduled()[0].title, "Island");
