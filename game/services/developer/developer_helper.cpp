@@ -1,6 +1,7 @@
 // developer_helper.cpp - the panel's buttons.
 #include "game/services/developer/developer_helper.h"
 
+#include <string>
 #include <string_view>
 
 #include "engine/camera/touch_camera.h"
@@ -80,6 +81,14 @@ void DeveloperHelper::OnStart() {
 }
 
 void DeveloperHelper::FillLinesFromGame() {
+  // The viewpoints stand on each island: "DeveloperViewpoint1" .. 4 of the location's scene.
+  if (_targetPositions.empty()) {
+    for (int i = 1; i <= 4; ++i) {
+      engine::SceneObject* point = GetWorld().FindObject("DeveloperViewpoint" + std::to_string(i), true);
+      if (!point) break;
+      _targetPositions.push_back(point->GetHandle());
+    }
+  }
   const GameController* game = GameController::Instance();
   if (!game) return;
   if (_islandPartsControllers.empty()) _islandPartsControllers = game->islandPartHandlers;

@@ -13,7 +13,8 @@
 // Camera modes 0..5: 0 the touch camera (flies home over 2 s), 1 the orbit camera, 2..5 the
 // viewpoints "_targetPositions"[mode - 2].
 //
-// Authored fields: "isEnable", "_targetPositions" (objects), "_treesControllers",
+// Authored fields: "isEnable", "_targetPositions" (objects; empty: the location's
+// "DeveloperViewpoint1" .. "DeveloperViewpoint4"), "_treesControllers",
 // "_stonesControllers", "_humansControllers", "_animalsControllers", "_buildingsControllers",
 // "_islandPartsControllers" (lines; empty: taken from the game controller's lists, the trees
 // and stones being its Enviroment lines whose names say "Tree" or "Stone"), "_developersUI"
