@@ -140,21 +140,24 @@ void AnalyticsHandler::TrackAdCount(int32_t count) {
 void AnalyticsHandler::OnFrame() {
   if (duplicate_) return;
   engine::World& world = GetWorld();
-  // A video watched to the end: the tasks have counted it; report each one.
-  const int32_t watched = WatchedAds::Of(world).All();
-  if (watched < watchedAdsSeen_) watchedAdsSeen_ = watched;  // a reset save
-  while (watchedAdsSeen_ < watched) {
-    ++watchedAdsSeen_;
-    AttributionEvent("ads_1");
-    // Two videos in one frame: each count passes its own milestones.
-    TrackAdCount(watchedAdsSeen_);
+  const double now = world.GetClock().RealTime();
+  // Twice a second is soon enough to hear of a video, and keeps the store out of most frames.
+  if (now >= nextCheck_) {
+    nextCheck_ = now + kCheckPeriod;
+    const int32_t watched = WatchedAds::Of(world).All();
+    if (watched < watchedAdsSeen_) watchedAdsSeen_ = watched;  // a reset save
+    while (watchedAdsSeen_ < watched) {
+      ++watchedAdsSeen_;
+      AttributionEvent("ads_1");
+      // Several videos since the last look: each count passes its own milestones.
+      TrackAdCount(watchedAdsSeen_);
+    }
   }
   if (!design_->Active() && !attribution_->Active()) return;
   auto* http = world.FindService<engine::HttpClient>();
   if (!http) return;
   const auto* device = world.FindService<engine::Device>();
   const bool reachable = device ? device->IsNetworkReachable() : true;
-  const double now = world.GetClock().RealTime();
   design_->Poll(*http, now, reachable);
   attribution_->Poll(*http, now, reachable);
 }

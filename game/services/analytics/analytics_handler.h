@@ -50,6 +50,7 @@ class AnalyticsHandler final : public engine::Component, public AnalyticsEvents 
   static constexpr std::string_view PlayTimeKey = "stats.playtime";
   static constexpr std::string_view PlayTimeEventKey = "stats.playtime.event";
   static constexpr std::string_view SettingsFile = "analytics.json";
+  static constexpr double kCheckPeriod = 0.5;  // real seconds between looks at the ad counter
 
   std::vector<TimeTrackEvent> _timeTrackEvents;
 
@@ -93,6 +94,7 @@ class AnalyticsHandler final : public engine::Component, public AnalyticsEvents 
   int32_t _playTime = 0;
   double accountedUntil_ = 0.0;  // real seconds of the run already added to _playTime
   int32_t watchedAdsSeen_ = 0;
+  double nextCheck_ = 0.0;       // real time of the next look at the counter and the collectors
   float timeScaleBeforeHidden_ = 1.0f;
   bool gameHidden_ = false;
   bool duplicate_ = false;

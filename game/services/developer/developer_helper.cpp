@@ -58,7 +58,8 @@ void DeveloperHelper::Load(engine::Fields& f) {
 void DeveloperHelper::OnCreate() {
   engine::World& world = GetWorld();
   // Ctrl+Shift+D in the window switches the mode (the window feeds this service).
-  if (!world.FindService<engine::KeyChordInput>()) world.SetService(std::make_unique<engine::KeyChordInput>());
+  chords_ = world.FindService<engine::KeyChordInput>();
+  if (!chords_) chords_ = world.SetService(std::make_unique<engine::KeyChordInput>());
   if (const auto* mode = world.FindService<DeveloperMode>()) isEnable = isEnable || mode->on;
   if (engine::TouchCamera* camera = Camera()) {
     _startPositionCamera = camera->Object().Position();
@@ -67,8 +68,7 @@ void DeveloperHelper::OnCreate() {
 }
 
 void DeveloperHelper::OnFrame() {
-  if (auto* chords = GetWorld().FindService<engine::KeyChordInput>(); chords && chords->Take(kChordLetter))
-    ChangeDeveloperModeState();
+  if (chords_ && chords_->Take(kChordLetter)) ChangeDeveloperModeState();
 }
 
 void DeveloperHelper::OnStart() {

@@ -35,6 +35,7 @@
 #include "game/core/feature_operations.h"
 
 namespace engine {
+class KeyChordInput;
 class SceneObject;
 class OpacityGroup;
 class TouchCamera;
@@ -110,6 +111,7 @@ class DeveloperHelper final : public engine::Component, public DeveloperPanel {
   int32_t _cameraModeState = 0;
   bool returning_ = false;
   engine::RoutineHandle returnRoutine_;
+  engine::KeyChordInput* chords_ = nullptr;  // a world service: lives as long as the world
 };
 
 }  // namespace game

@@ -132,6 +132,7 @@ TEST_F(Analytics, WithoutTheStoredConsentNothingIsLoggedCountedOrSent) {
   run.handler->DesignEvent("part2");
   run.handler->AttributionEvent("ads_1");
   game::WatchedAds::Of(run.world).Add();
+  run.world.Step(AnalyticsHandler::kCheckPeriod);
   run.world.NotifyFocus(false);
   run.RunUntilIdle(300ms);
   EXPECT_FALSE(std::filesystem::exists(LogFile()));
@@ -265,18 +266,13 @@ TEST_F(Analytics, TrackAdReadsTheOneWatchedAdsCounter) {
   ServicesRun run(store, Folder(), nlohmann::json::object());
   run.Make();
   game::WatchedAds& watched = game::WatchedAds::Of(run.world);
-  for (int i = 0; i < 24; ++i) {
-    watched.Add();
-    run.world.Step(1.0 / 60);
-  }
-  // The 25th and 26th in one frame: each count passes its own milestones.
-  watched.Add();
-  watched.Add();
-  run.world.Step(1.0 / 60);
-  for (int i = 0; i < 4; ++i) {
-    watched.Add();
-    run.world.Step(1.0 / 60);
-  }
+  const auto watch = [&run](game::WatchedAds& counter, int videos) {
+    for (int i = 0; i < videos; ++i) counter.Add();
+    run.world.Step(AnalyticsHandler::kCheckPeriod);
+  };
+  for (int i = 0; i < 24; ++i) watch(watched, 1);
+  watch(watched, 2);  // the 25th and 26th between two looks: each passes its own milestones
+  for (int i = 0; i < 4; ++i) watch(watched, 1);
   auto names = NamesOf(ReadLines(LogFile()), "attribution");
   EXPECT_EQ(names["ads_1"], 30);
   EXPECT_EQ(names["ads5"], 6);
@@ -289,7 +285,7 @@ TEST_F(Analytics, TrackAdReadsTheOneWatchedAdsCounter) {
   again.Make();
   for (int i = 0; i < 20; ++i) {
     game::WatchedAds::Of(again.world).Add();
-    again.world.Step(1.0 / 60);
+    again.world.Step(AnalyticsHandler::kCheckPeriod);
   }
   names = NamesOf(ReadLines(LogFile()), "attribution");
   EXPECT_EQ(names["ads_1"], 50);
