@@ -29,15 +29,16 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/prefs/preference_table.h"
 #include "engine/render/offscreen_render.h"
-#include "engine/render/renderer.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/sky/sky.h"
 #include "engine/ui/ui_system.h"
-#include "engine/scene/scene_manager.h"
 #include "game/app/game_app.h"
-#include "game/ui/icons/icon_sheet.h"
 #include "game/core/event_counters.h"
 #include "game/features/saves/save_transfer.h"
+#include "game/services/developer/developer_helper.h"
+#include "game/ui/icons/icon_sheet.h"
 #include "game/world/day_night_cycle.h"
 #include "game/world/enviroment_authoring.h"
 
@@ -157,6 +158,7 @@ int main(int argc, char** argv) {
     };
   }
   game::GameApp app(appOptions);
+  if (options.developer) app.World().SetService(std::make_unique<game::DeveloperMode>(game::DeveloperMode{true}));
   // Every timer of the run reads this clock: it starts at the real time (plus --away) and
   // moves with the simulated seconds, not with the machine's.
   const engine::Clock& frameClock = app.World().GetClock();

@@ -27,7 +27,7 @@ const char* SimUsage() {
          "                  [--bot] [--screenshot FILE] [--script FILE] [--scene NAME] [--ui-dump FILE]\n"
          "                  [--size WxH] [--offline] [--icon-sheet FILE] [--hour H] [--spawn SCENE]\n"
          "                  [--quality low|default|high] [--away SECONDS] [--set KEY=VALUE]... [--fresh]\n"
-         "                  [--export FILE] [--import FILE]\n"
+         "                  [--export FILE] [--import FILE] [--developer]\n"
          "  --seconds N        simulated seconds to run (default 10)\n"
          "  --fps F            simulated frames per second (default 60)\n"
          "  --save-dir DIR     folder of the save store (default: the user's data folder)\n"
@@ -56,7 +56,9 @@ const char* SimUsage() {
          "                     --save-dir names an empty one) and the tutorial on\n"
          "  --export FILE      write the whole game as one save line to FILE at the end of the run\n"
          "  --import FILE      put the save line of FILE in the save folder before the first scene\n"
-         "                     (a damaged, cut-off or newer-format line stops the run, nothing changed)\n";
+         "                     (a damaged, cut-off or newer-format line stops the run, nothing changed)\n"
+
+         "  --developer        the locations start in developer mode (the developer panel shows)\n";
 }
 
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error) {
@@ -112,6 +114,8 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
       options.fresh = true;
     } else if (flag == "--bot") {
       options.bot = true;
+    } else if (flag == "--developer") {
+      options.developer = true;
     } else {
       arguments.Fail("unknown flag '" + flag + "'");
     }

@@ -29,6 +29,7 @@ struct SimOptions {
   std::string spawn;         // a scene file whose environment spawners are run and written back
   std::string quality;       // render quality of the screenshot: low, default, high (empty: the settings')
   bool fresh = false;        // a first-time player: an empty save folder, the tutorial on
+  bool developer = false;    // the locations start in developer mode
   double away = 0.0;         // seconds the player was away before this run (negative: the
                              // device clock is that far behind)
   // Settings written to the store before the first scene ("quality=0", "language=German"),

@@ -21,6 +21,7 @@
 #include "engine/ui/ui_components.h"
 #include "game/features/settings/settings_keys.h"
 #include "game/app/game_app.h"
+#include "game/services/developer/developer_helper.h"
 
 namespace island {
 namespace {
@@ -101,6 +102,7 @@ bool IslandLoop::Open() {
   }
   appOptions.guideNewPlayer = true;
   app_ = std::make_unique<game::GameApp>(appOptions);
+  if (options_.developer) app_->World().SetService(std::make_unique<game::DeveloperMode>(game::DeveloperMode{true}));
   if (!app_->Start()) return false;  // logged why
   if (!options_.quality.empty())
     engine::ParseRenderQuality(options_.quality, engine::RenderSettings::Of(app_->World()).quality);

@@ -7,7 +7,7 @@ namespace island {
 
 const char* IslandUsage() {
   return "usage: island [--fps N] [--save-dir DIR] [--screenshot FILE] [--frames N]\n"
-         "              [--headless] [--scene NAME] [--quality low|default|high]\n"
+         "              [--headless] [--scene NAME] [--quality low|default|high] [--developer]\n"
          "  --fps N            frame cap (default 60; 0: none)\n"
          "  --save-dir DIR     folder of the save store (default: the user's data folder)\n"
          "  --screenshot FILE  write frame N (--frames, default 1) as PNG, then exit\n"
@@ -15,7 +15,9 @@ const char* IslandUsage() {
          "  --headless         draw offscreen, show no window (needs no display)\n"
          "  --scene NAME       start in this scene of the build list (default: startup, the game; the engine test scene: render_test)\n"
          "  --quality Q        render quality: low (calm sea, no clouds or shadows), default or high;\n"
-         "                     kept as the player's graphics setting\n";
+         "                     kept as the player's graphics setting\n"
+
+         "  --developer        the locations start in developer mode (the developer panel shows)\n";
 }
 
 std::optional<IslandOptions> ParseIslandOptions(const std::vector<std::string>& args,
@@ -40,6 +42,8 @@ std::optional<IslandOptions> ParseIslandOptions(const std::vector<std::string>& 
         arguments.Fail("--quality wants low, default or high, not '" + options.quality + "'");
     } else if (flag == "--headless") {
       options.headless = true;
+    } else if (flag == "--developer") {
+      options.developer = true;
     } else {
       arguments.Fail("unknown flag '" + flag + "'");
     }

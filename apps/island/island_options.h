@@ -15,6 +15,7 @@ struct IslandOptions {
   bool headless = false;     // no window on screen (SDL's offscreen driver)
   std::string scene;         // a scene of the build list to start in (default: the test scene)
   std::string quality;       // render quality: low, default or high; empty: the player's setting
+  bool developer = false;    // the locations start in developer mode
 };
 
 // Parses the arguments after the program name. On a bad flag returns nothing and puts the

@@ -50,4 +50,28 @@ class PointerInput {
   std::vector<PointerEvent> events_;
 };
 
+// Ctrl+Shift+letter chords the window saw: tools a player never needs (the developer panel)
+// listen for them. A world has this service when something listens; the window adds to it.
+class KeyChordInput {
+ public:
+  static constexpr size_t kMaxPending = 16;  // chords nobody takes are dropped past this
+
+  // `letter` upper case, 'A'..'Z'.
+  void Press(char letter) {
+    if (pressed_.size() < kMaxPending) pressed_.push_back(letter);
+  }
+  // True once for each press of the chord.
+  bool Take(char letter) {
+    for (size_t i = 0; i < pressed_.size(); ++i) {
+      if (pressed_[i] != letter) continue;
+      pressed_.erase(pressed_.begin() + static_cast<std::ptrdiff_t>(i));
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  std::vector<char> pressed_;
+};
+
 }  // namespace engine

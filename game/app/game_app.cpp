@@ -26,6 +26,7 @@
 #include "game/app/register_all.h"
 #include "game/core/group_settings.h"
 #include "game/core/number_format.h"
+#include "game/core/save_folder.h"
 #include "game/core/save_format.h"
 #include "game/features/clock/time_manager.h"
 #include "game/features/saves/save_backups.h"
@@ -66,6 +67,7 @@ bool GameApp::Start() {
   }
   prefs_ = world.SetService(std::move(store));
   if (options_.beforeFirstScene) options_.beforeFirstScene(*prefs_);
+  world.SetService(std::make_unique<SaveFolder>(SaveFolder{options_.saveDir}));
   MigrateSaveFormat(*prefs_);
   // The rolling copies live beside the save; a run without a save folder (or a store with no
   // file to copy: the browser's) keeps none.

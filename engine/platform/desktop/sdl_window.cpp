@@ -236,6 +236,13 @@ void SdlWindow::PollEvents(PointerInput& pointers, World* world) {
       case SDL_WINDOWEVENT:
         HandleWindowEvent(event.window, pointers, world);
         break;
+      case SDL_KEYDOWN: {
+        const SDL_Keycode key = event.key.keysym.sym;
+        const bool chord = (event.key.keysym.mod & KMOD_CTRL) && (event.key.keysym.mod & KMOD_SHIFT);
+        if (chord && !event.key.repeat && key >= SDLK_a && key <= SDLK_z && world)
+          if (auto* chords = world->FindService<KeyChordInput>()) chords->Press(static_cast<char>('A' + (key - SDLK_a)));
+        break;
+      }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)

@@ -25,6 +25,7 @@
 #include "game/core/game_controller.h"
 #include "game/core/player_data.h"
 #include "game/features/clock/time_manager.h"
+#include "game/services/notifications/notifications.h"
 #include "game/services/ads/scripted_ad_network.h"
 #include "game/ui/panels/ui_panels_controller.h"
 #include "tests/support/temp_folder.h"
@@ -314,21 +315,11 @@ TEST_F(AwayAndBack, ComingBackFromAVideoIsNoAbsence) {
   Game()->isAdWatching = false;
 }
 
-// Stands in for the device's reminders.
-class RecordedReminders : public engine::Component, public game::NotificationScheduler {
- public:
-  struct Reminder {
-    std::string message;
-    int32_t seconds;
-  };
-  std::vector<Reminder> scheduled;
-  void AddNotification(std::string_view message, int32_t delay, game::TimeDelayType timeType) override {
-    scheduled.push_back({std::string(message), delay * static_cast<int32_t>(timeType)});
-  }
-};
-
 TEST_F(AwayAndBack, LeavingSchedulesOneReminderForWhenThePaidTimeIsUsedUp) {
-  auto* reminders = app->World().CreateObject("reminders")->AddComponent<RecordedReminders>();
+  // The location's reminders (game/services/notifications) keep the schedule.
+  const int64_t now = std::chrono::floor<std::chrono::seconds>(
+                          TimeManager::Of(app->World()).GetCurrentDateTime().time_since_epoch())
+                          .count();
   app->World().NotifyFocus(false);
   app->World().NotifyFocus(false);  // a repeated focus loss saves nothing new
   // Other features (the daily calendar) schedule reminders of their own on leaving.
@@ -337,11 +328,11 @@ TEST_F(AwayAndBack, LeavingSchedulesOneReminderForWhenThePaidTimeIsUsedUp) {
            text == "Your island earned all it could while you were away." ||
            text == "Your island has stopped earning. Come back and collect your coins!";
   };
-  std::vector<RecordedReminders::Reminder> offlineReminders;
-  for (const auto& reminder : reminders->scheduled)
-    if (offline(reminder.message)) offlineReminders.push_back(reminder);
+  std::vector<game::Notifications::Entry> offlineReminders;
+  for (const auto& reminder : game::Notifications::Of(app->World()).Scheduled())
+    if (offline(reminder.text)) offlineReminders.push_back(reminder);
   ASSERT_EQ(offlineReminders.size(), 1u);
-  EXPECT_EQ(offlineReminders[0].seconds, 3600) << "one paid hour at booster level 0";
+  EXPECT_EQ(offlineReminders[0].fireAt - now, 3600) << "one paid hour at booster level 0";
 }
 
 // ---- runs in a row on one save -------------------------------------------------------------
