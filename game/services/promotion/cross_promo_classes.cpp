@@ -83,18 +83,6 @@ std::string QueryValue(std::string_view url, std::string_view key) {
   return {};
 }
 
-std::string PercentEncode(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '~')
-      out += c;
-    else
-      out += fmt::format("%{:02X}", byte);
-  }
-  return out;
-}
-
 std::string BuildQuery(const std::vector<std::pair<std::string, std::string>>& pairs) {
   std::string query;
   for (const auto& [key, value] : pairs) {
@@ -113,15 +101,6 @@ bool IsAllowedTargetUrl(std::string_view url) {
     }
   }
   return false;
-}
-
-bool IsAllowedEndpoint(std::string_view url) {
-  if (HasBlankOrControl(url)) return false;
-  if (url.starts_with("https://") && url.size() > 8) return true;
-  constexpr std::string_view kLocal = "http://127.0.0.1";
-  if (!url.starts_with(kLocal)) return false;
-  // "http://127.0.0.1.example.com" is someone else's host.
-  return url.size() == kLocal.size() || url[kLocal.size()] == ':' || url[kLocal.size()] == '/';
 }
 
 bool IsAllowedVideoPath(std::string_view path) {

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/services/service_endpoints.h"  // AllowedEndpoint, PercentEncode
+
 namespace game {
 
 enum class CrossPromoStatus : int32_t { Offline = 0, Loading = 1, Playing = 2 };
@@ -55,16 +57,12 @@ std::optional<GeoData> ParseGeoData(std::string_view body);
 // when it has none; pairs split at "&" and "=", percent- and plus-decoded). Empty when absent.
 std::string QueryValue(std::string_view url, std::string_view key);
 
-// Every byte outside the unreserved set (letters, digits, "-._~") as %XX.
-std::string PercentEncode(std::string_view text);
 // "?k1=v1&k2=v2", keys and values percent-encoded; empty for no pairs.
 std::string BuildQuery(const std::vector<std::pair<std::string, std::string>>& pairs);
 
 // A link the game may hand to the browser: http or https with a host, no blanks or control
 // characters.
 bool IsAllowedTargetUrl(std::string_view url);
-// An endpoint the game may talk to: https, or plain http to this machine (127.0.0.1) only.
-bool IsAllowedEndpoint(std::string_view url);
 // A video path the server may name: it starts with "/" and stays on the server (no "..", no
 // "@", no back slashes, no query tricks, no control characters).
 bool IsAllowedVideoPath(std::string_view path);

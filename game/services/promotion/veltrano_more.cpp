@@ -125,7 +125,7 @@ void VeltranoMore::Launch() {
   const engine::Device* device = GetWorld().FindService<engine::Device>();
   if (!device || !device->IsNetworkReachable()) return GoOffline("no network");
   if (serverAddress.empty()) return GoOffline("no promotion server is set");
-  if (!IsAllowedEndpoint(serverAddress)) return GoOffline("the promotion server is neither https nor this machine");
+  if (!AllowedEndpoint(serverAddress)) return GoOffline("the promotion server is neither https nor this machine");
   if (!GetWorld().FindService<engine::HttpClient>()) return GoOffline("no HTTP client");
   status_ = CrossPromoStatus::Loading;
   GetGeoInformation([this] { GetAd(); });
@@ -140,7 +140,7 @@ void VeltranoMore::GoOffline(std::string_view why) {
 void VeltranoMore::GetGeoInformation(std::function<void()> done) {
   PromotionGeo& geo = GeoOf(GetWorld());
   if (geo.data) return done();
-  if (geoUrl.empty() || !IsAllowedEndpoint(geoUrl)) {
+  if (geoUrl.empty() || !AllowedEndpoint(geoUrl)) {
     if (!geoUrl.empty()) engine::Log::Error("Promotion: the geo endpoint is neither https nor this machine; not asked");
     geo.data = GeoData::Fallback();
     return done();
@@ -325,7 +325,7 @@ void VeltranoMore::SendClick() {
 void VeltranoMore::Click() {
   EventCounters::Of(GetWorld()).Add("promotionClicks");
   const std::string target = currentAd_ ? currentAd_->TargetAppURL() : std::string();
-  if (!serverAddress.empty() && IsAllowedEndpoint(serverAddress) && GetWorld().FindService<engine::HttpClient>())
+  if (!serverAddress.empty() && AllowedEndpoint(serverAddress) && GetWorld().FindService<engine::HttpClient>())
     SendClick();
   if (!IsAllowedTargetUrl(target)) {
     engine::Log::Error("Promotion: the campaign's store link is not an http or https address; not opened");

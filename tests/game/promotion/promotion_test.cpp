@@ -372,13 +372,13 @@ TEST(PromotionValues, OnlyHttpLinksOpenAndPathsStayOnTheServer) {
       {"file:///etc/passwd", false, false},
       {"intent://x", false, false},
       {"https://", false, false},
-      {"https:///path", false, true},
+      {"https:///path", false, false},  // no host
       {"https://a b", false, false},
       {"", false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(game::IsAllowedTargetUrl(c.url), c.target) << c.url;
-    EXPECT_EQ(game::IsAllowedEndpoint(c.url), c.endpoint) << c.url;
+    EXPECT_EQ(game::AllowedEndpoint(c.url), c.endpoint) << c.url;
   }
   for (const char* path : {"/videos/a.mp4", "/v/1/clip.webm?x=1"}) EXPECT_TRUE(game::IsAllowedVideoPath(path)) << path;
   for (const char* path : {"", "/", "videos/a.mp4", "//evil.example/a", "/../a", "/a/../../b", "@evil.example/a",
