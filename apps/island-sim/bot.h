@@ -27,12 +27,10 @@
 //   big rows   presses the interactable "BigRow<k>/buyButton" and "autoCollectButton"
 //   ads        every kAdInterval, presses a shown, interactable button that carries the
 //              "video" icon (a rewarded video on offer)
-//   travel     every kTravelInterval, opens "LocationsButton" and presses the travel button
-//              "LocationItem<i>/stateButtons/1" of a later location when it is open, else
-//              closes the window again
 //   habits     before the choice, each feature's habit (bot_habit.h), starting one further
-//              along the list each look; the first that uses the look ends it
-// Counters: "tabSwitches", "botFastHolds", "botAdsWatched", "botTravels", "botHouseAdsClosed",
+//              along the list each look; the first that uses the look ends it (travel is
+//              one of them: habit_travel.h)
+// Counters: "tabSwitches", "botFastHolds", "botAdsWatched", "botHouseAdsClosed",
 // "botTapsCovered" (a tap that met a window, popup or video over the button),
 // "botFreeCameraLeft" (the free-camera mode, which hides the HUD, left by its button)
 // (the rows count their own "rowPresses").
@@ -87,7 +85,6 @@ class Bot : public engine::Component {
   static constexpr double kRowInterval = 0.25;     // a look at the rows, a press at most
   static constexpr double kBigRowInterval = 1.0;
   static constexpr double kAdInterval = 20.0;      // between looks for a rewarded video
-  static constexpr double kTravelInterval = 60.0;  // between looks at the locations window
   static constexpr double kTermsInterval = 0.5;
   static constexpr int kTabs = 5;                  // the upgrade tabs: Island .. Buildings
   static constexpr int kHoldPointer = 1;           // the finger on the fast button (taps use the mouse)
@@ -119,7 +116,6 @@ class Bot : public engine::Component {
       nextRow_ = time + kFirstOfferWait;
       nextBigRow_ = time + kFirstOfferWait;
       nextAd_ = time + kAdInterval;
-      nextTravel_ = time + kTravelInterval;
       seenPurchases_ = game->PurchaseCount();
       holding_ = false;
       wantFast_ = false;
@@ -229,10 +225,6 @@ class Bot : public engine::Component {
       nextTap_ += kTapInterval;
       if (nextTap_ < time) nextTap_ = time + kTapInterval;  // a long frame doesn't queue taps
     }
-    if (travelling_) {
-      Travel(game, ui);
-      return;
-    }
     if (!holding_ && !habits_.empty()) {
       // Each look starts at the next habit in turn, so one that waits on something covered
       // by another feature's popup can't keep the others (one of which owns that popup) from
@@ -255,10 +247,6 @@ class Bot : public engine::Component {
     if (time >= nextAd_) {
       nextAd_ = time + kAdInterval;
       WatchRewardedAd(ui);
-    }
-    if (time >= nextTravel_) {
-      nextTravel_ = time + kTravelInterval;
-      if (ui.FindUiObject("LocationsButton") && ui.Click("LocationsButton")) travelling_ = true;
     }
   }
 
@@ -380,23 +368,6 @@ class Bot : public engine::Component {
     }
   }
 
-  // The locations window is open: travel to the latest open location after this one, or
-  // close the window again.
-  void Travel(game::GameController& game, engine::UiSystem& ui) {
-    travelling_ = false;
-    for (int i = 16; i > game.currentLevelIndex; --i) {
-      const std::string path = fmt::format("LocationItem{}/stateButtons/1", i);
-      const engine::Button* button = ui.FindControl<engine::Button>(path);
-      if (!button || !button->IsInteractable() || !ui.IsVisible(path)) continue;
-      if (ui.Click(path)) {
-        game::EventCounters::Of(GetWorld()).Add("botTravels");
-        return;
-      }
-    }
-    for (const char* close : {"LocationsWindow/CloseButton", "LocationsWindow/closeButton"})
-      if (ui.FindUiObject(close) && ui.Click(close)) return;
-  }
-
   static std::string PathOf(const engine::UiSystem& ui, engine::SceneObject& object) {
     std::string tail = object.Name();
     for (engine::SceneObject* above = object.Parent();; above = above->Parent()) {
@@ -447,12 +418,10 @@ class Bot : public engine::Component {
   double nextRow_ = 0.0;
   double nextBigRow_ = 0.0;
   double nextAd_ = 0.0;
-  double nextTravel_ = 0.0;
   double nextTerms_ = 0.0;
   double nextLook_ = 0.0;
   bool holding_ = false;          // the fast button is held down
   bool wantFast_ = false;         // the last choice: the fast offer is the best buy
-  bool travelling_ = false;       // the locations window was opened last frame
   bool throughInterface_ = false;
   int32_t seenPurchases_ = 0;     // the controller's purchase count at the last look
   int64_t purchases_ = 0;

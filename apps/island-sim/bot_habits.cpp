@@ -7,6 +7,7 @@
 #include "apps/island-sim/habit_shop.h"
 #include "apps/island-sim/habit_spinner.h"
 #include "apps/island-sim/habit_tasks.h"
+#include "apps/island-sim/habit_travel.h"
 #include "apps/island-sim/habit_treasure.h"
 
 #include <algorithm>
@@ -66,6 +67,7 @@ std::vector<std::unique_ptr<BotHabit>> MakeBotHabits() {
   habits.push_back(MakeBoostersHabit());
   habits.push_back(MakeProductionHabit());
   habits.push_back(MakeTreasureHabit());
+  habits.push_back(MakeTravelHabit());
   return habits;
 }
 
