@@ -27,6 +27,7 @@ const char* SimUsage() {
          "                  [--bot] [--screenshot FILE] [--script FILE] [--scene NAME] [--ui-dump FILE]\n"
          "                  [--size WxH] [--offline] [--icon-sheet FILE] [--hour H] [--spawn SCENE]\n"
          "                  [--quality low|default|high] [--away SECONDS]\n"
+         "                  [--balance DIR [--balance-minutes M]]\n"
          "  --seconds N        simulated seconds to run (default 10)\n"
          "  --fps F            simulated frames per second (default 60)\n"
          "  --save-dir DIR     folder of the save store (default: the user's data folder)\n"
@@ -46,7 +47,11 @@ const char* SimUsage() {
          "  --spawn SCENE      run the environment spawners of a scene file, write it, exit\n"
          "  --quality Q        render quality of the screenshot: low, default or high\n"
          "  --away SECONDS     the run's clock is the real time plus SECONDS (negative: behind), as\n"
-         "                     if the player had been away that long (offline earnings, timers)\n";
+         "                     if the player had been away that long (offline earnings, timers)\n"
+         "  --balance DIR      the bot plays through every location (travelling on when the next\n"
+         "                     opens) and DIR gets per location a CSV and a PNG plot of income and\n"
+         "                     progress over time, and summary.txt; --seconds is not used\n"
+         "  --balance-minutes M  simulated minutes at most in each location (default 240)\n";
 }
 
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error) {
@@ -89,6 +94,10 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
         arguments.Fail("--quality wants low, default or high, not '" + options.quality + "'");
     } else if (flag == "--away") {
       arguments.Number(-1e10, 1e10, options.away);
+    } else if (flag == "--balance") {
+      arguments.Value(options.balance);
+    } else if (flag == "--balance-minutes") {
+      arguments.Number(0.1, 1e5, options.balanceMinutes);
     } else if (flag == "--offline") {
       options.offline = true;
     } else if (flag == "--bot") {

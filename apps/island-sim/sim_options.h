@@ -30,6 +30,8 @@ struct SimOptions {
   std::string quality = "default";  // render quality of the screenshot: low, default, high
   double away = 0.0;         // seconds the player was away before this run (negative: the
                              // device clock is that far behind)
+  std::string balance;       // a folder for the balance report (the bot through every location)
+  double balanceMinutes = 240.0;  // simulated minutes at most in each location of that report
 };
 
 // Parses argv. On a bad flag returns nothing and puts the reason in `error`.
