@@ -145,9 +145,11 @@ int CompareWithShortest(int64_t m, int k, double magnitude) {
 // floor(x) for 0 <= x < 2^52. In long double through the nearest double, settled with one
 // comparison: the x87's own conversion to an integer reloads its control word twice, which
 // costs more than the whole rest of a call.
-inline int64_t Floor(double x) { return static_cast<int64_t>(std::floor(x)); }
+// (x is never negative here, so truncation is the floor: one instruction, where std::floor
+// is a library call without SSE 4.1.)
+inline int64_t Floor(double x) { return static_cast<int64_t>(x); }
 inline int64_t Floor(long double x) {
-  auto n = static_cast<int64_t>(std::floor(static_cast<double>(x)));
+  auto n = static_cast<int64_t>(static_cast<double>(x));
   if (static_cast<long double>(n) > x) --n;  // the double rounded up past an integer
   return n;
 }
