@@ -64,6 +64,7 @@ void BalanceRecorder::Step(engine::World& world) {
       balance.longestGapEndsAt = minute;
     }
     lastPurchase_ = minute;
+    balance.lastPurchaseAt = minute;
     balance.samples.push_back({minute, coins, income, progress, balance.purchases,
                                price > 0.0 && gain > 0.0 ? price / gain : -1.0, tickets});
   } else if (minute >= nextMinute_) {
@@ -79,6 +80,15 @@ void BalanceRecorder::Step(engine::World& world) {
   lastCount_ = count;
   lastCoins_ = coins;
   lastIncome_ = income;
+}
+
+double LocationBalance::LongestGap(double& endsAt) const {
+  endsAt = longestGapEndsAt;
+  if (minutes - lastPurchaseAt > longestGapMinutes) {
+    endsAt = minutes;
+    return minutes - lastPurchaseAt;
+  }
+  return longestGapMinutes;
 }
 
 std::string BalanceCsv(const LocationBalance& balance) {
@@ -149,9 +159,11 @@ std::vector<uint8_t> BalancePlot(const LocationBalance& balance, int width, int 
 std::string BalanceRecorder::Summary() const {
   std::string text;
   for (const LocationBalance& b : locations_) {
+    double gapEnd = 0.0;
+    const double gap = b.LongestGap(gapEnd);
     text += fmt::format("location {}: {:.1f} minutes played, {} purchases, longest gap between purchases {:.1f} "
                         "minutes (ending at minute {:.1f})\n",
-                        b.location, b.minutes, b.purchases, b.longestGapMinutes, b.longestGapEndsAt);
+                        b.location, b.minutes, b.purchases, gap, gapEnd);
     for (int m = 0; m < 3; ++m) {
       if (b.minutesTo[m] < 0.0) {
         text += fmt::format("  progress {:.1f}: not reached\n", LocationBalance::kMilestones[m]);

@@ -47,6 +47,10 @@ struct LocationBalance {
   int64_t purchases = 0;
   double longestGapMinutes = 0.0;   // between two purchases (or the start and the first)
   double longestGapEndsAt = 0.0;    // the minute that gap ended
+  double lastPurchaseAt = 0.0;      // minute of the last purchase (0: none yet)
+  // The longest gap, the one still open since the last purchase counted too (a location
+  // that stops buying must show it).
+  double LongestGap(double& endsAt) const;
   double minutes = 0.0;             // played here
 };
 

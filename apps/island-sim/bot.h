@@ -30,7 +30,8 @@
 //   habits     before the choice, each feature's habit (bot_habit.h), starting one further
 //              along the list each look; the first that uses the look ends it (travel is
 //              one of them: habit_travel.h)
-// Counters: "tabSwitches", "botFastHolds", "botAdsWatched", "botHouseAdsClosed",
+// Counters: "tabSwitches", "botFastHolds", "botDeadHolds" (a hold that bought nothing, let go),
+// "botAdsWatched", "botHouseAdsClosed",
 // "botTapsCovered" (a tap that met a window, popup or video over the button),
 // "botFreeCameraLeft" (the free-camera mode, which hides the HUD, left by its button)
 // (the rows count their own "rowPresses").
@@ -86,6 +87,9 @@ class Bot : public engine::Component {
   static constexpr double kBigRowInterval = 1.0;
   static constexpr double kAdInterval = 20.0;      // between looks for a rewarded video
   static constexpr double kTermsInterval = 0.5;
+  static constexpr int kScrollTurns = 12;          // wheel turns toward a row before pressing it as it shows
+  static constexpr double kDeadHold = 2.0;          // a hold that bought nothing this long is let go
+  static constexpr double kIgnoreDeadOffer = 30.0;  // and the offer passed over this long
   static constexpr int kTabs = 5;                  // the upgrade tabs: Island .. Buildings
   static constexpr int kHoldPointer = 1;           // the finger on the fast button (taps use the mouse)
 
@@ -238,7 +242,7 @@ class Bot : public engine::Component {
       nextRow_ = time + kRowInterval;
       Choose(game, ui);
     }
-    HoldFastButton(game, ui);
+    HoldFastButton(game, ui, time);
     if (holding_) return;  // the held button buys; the rest waits for the thumb
     if (time >= nextBigRow_) {
       nextBigRow_ = time + kBigRowInterval;
@@ -250,13 +254,28 @@ class Bot : public engine::Component {
     }
   }
 
-  void HoldFastButton(game::GameController& game, engine::UiSystem& ui) {
+  void HoldFastButton(game::GameController& game, engine::UiSystem& ui, double time) {
+    // A held button that buys nothing (an offer the game can't carry out, such as a level
+    // part once every part is done) is let go, and the offer left alone for a while: a
+    // thumb that stays on it would never reach the rows again.
+    if (holding_ && game.PurchaseCount() != holdPurchases_) {
+      holdPurchases_ = game.PurchaseCount();
+      holdBought_ = time;
+    } else if (holding_ && time - holdBought_ > kDeadHold) {
+      ReleaseFastButton(ui);
+      fastIgnoredUntil_ = time + kIgnoreDeadOffer;
+      wantFast_ = false;
+      game::EventCounters::Of(GetWorld()).Add("botDeadHolds");
+      return;
+    }
     const game::FastUpdateOffer& offer = game.CurrentFastOffer();
     const engine::Button* button = ui.FindControl<engine::Button>("_fastUpgradeButton");
     const bool affordable = wantFast_ && game.canUpdate && offer.available &&
                             offer.price <= game.playerCoins() && button && button->IsInteractable();
     if (affordable && !holding_) {
       holding_ = ui.Press("_fastUpgradeButton", kHoldPointer);
+      holdPurchases_ = game.PurchaseCount();
+      holdBought_ = time;
       if (holding_) {
         game::EventCounters::Of(GetWorld()).Add("botFastHolds");
       } else {
@@ -304,7 +323,7 @@ class Bot : public engine::Component {
     if (!game.canUpdate) return;
     const double coins = game.playerCoins();
     const game::FastUpdateOffer& offer = game.CurrentFastOffer();
-    const bool fastAffordable = offer.available && offer.price <= coins;
+    const bool fastAffordable = offer.available && offer.price <= coins && nextLook_ >= fastIgnoredUntil_;
     // A row that adds no income (a level part opening new lines) pays back as if it added a
     // twentieth of today's income.
     const double floorGain = std::max(1e-9, 0.05 * game.playerCoinsPerSeccond());
@@ -348,7 +367,14 @@ class Bot : public engine::Component {
       if (ui.Click(tabButton)) game::EventCounters::Of(GetWorld()).Add("tabSwitches");
       return;
     }
-    if (!ScrollIntoView(ui, row)) return;
+    // A row the list can't bring wholly into view (the last one, half under the list's
+    // edge) is pressed where it shows after a few wheel turns, as a thumb would.
+    if (row != scrollingRow_) {
+      scrollingRow_ = row;
+      scrollTurns_ = 0;
+    }
+    if (!ScrollIntoView(ui, row) && ++scrollTurns_ < kScrollTurns) return;
+    scrollTurns_ = 0;
     pendingRow_ = RowKey(tab, id);
     incomeBeforePress_ = game.playerCoinsPerSeccond();
     purchasesBeforePress_ = game.PurchaseCount();
@@ -420,6 +446,11 @@ class Bot : public engine::Component {
   double nextAd_ = 0.0;
   double nextTerms_ = 0.0;
   double nextLook_ = 0.0;
+  std::string scrollingRow_;        // the row the list is being wheeled to
+  int scrollTurns_ = 0;             // wheel turns toward it so far
+  double holdBought_ = 0.0;         // game time the held button last bought (or was pressed)
+  int32_t holdPurchases_ = 0;       // the controller's purchase count then
+  double fastIgnoredUntil_ = -1.0;  // a dead offer is passed over until then
   bool holding_ = false;          // the fast button is held down
   bool wantFast_ = false;         // the last choice: the fast offer is the best buy
   bool throughInterface_ = false;
