@@ -1,5 +1,6 @@
 // number_format_bench - the amount formatters, which run for every visible price and income
-// row every frame. Goal: parseDouble at most 150 ns a call over amounts from 0 to 1e300, and no
+// row every frame. Goal: parseDouble at most 50 ns a call (median) over amounts from 0 to 1e300
+// with symbols (it was some 110 ns before amounts were cut straight into their text), and no
 // heap allocation at all (counted below with a replaced global operator new; a run that
 // allocates fails with an error).
 #include <cmath>

@@ -27,12 +27,11 @@
 //   big rows   presses the interactable "BigRow<k>/buyButton" and "autoCollectButton"
 //   ads        every kAdInterval, presses a shown, interactable button that carries the
 //              "video" icon (a rewarded video on offer)
-//   travel     every kTravelInterval, opens "LocationsButton" and presses the travel button
-//              "LocationItem<i>/stateButtons/1" of a later location when it is open, else
-//              closes the window again
 //   habits     before the choice, each feature's habit (bot_habit.h), starting one further
-//              along the list each look; the first that uses the look ends it
-// Counters: "tabSwitches", "botFastHolds", "botAdsWatched", "botTravels", "botHouseAdsClosed",
+//              along the list each look; the first that uses the look ends it (travel is
+//              one of them: habit_travel.h)
+// Counters: "tabSwitches", "botFastHolds", "botDeadHolds" (a hold that bought nothing, let go),
+// "botAdsWatched", "botHouseAdsClosed",
 // "botTapsCovered" (a tap that met a window, popup or video over the button),
 // "botFreeCameraLeft" (the free-camera mode, which hides the HUD, left by its button)
 // (the rows count their own "rowPresses").
@@ -87,8 +86,10 @@ class Bot : public engine::Component {
   static constexpr double kRowInterval = 0.25;     // a look at the rows, a press at most
   static constexpr double kBigRowInterval = 1.0;
   static constexpr double kAdInterval = 20.0;      // between looks for a rewarded video
-  static constexpr double kTravelInterval = 60.0;  // between looks at the locations window
   static constexpr double kTermsInterval = 0.5;
+  static constexpr int kScrollTurns = 12;          // wheel turns toward a row before pressing it as it shows
+  static constexpr double kDeadHold = 2.0;          // a hold that bought nothing this long is let go
+  static constexpr double kIgnoreDeadOffer = 30.0;  // and the offer passed over this long
   static constexpr int kTabs = 5;                  // the upgrade tabs: Island .. Buildings
   static constexpr int kHoldPointer = 1;           // the finger on the fast button (taps use the mouse)
 
@@ -119,7 +120,6 @@ class Bot : public engine::Component {
       nextRow_ = time + kFirstOfferWait;
       nextBigRow_ = time + kFirstOfferWait;
       nextAd_ = time + kAdInterval;
-      nextTravel_ = time + kTravelInterval;
       seenPurchases_ = game->PurchaseCount();
       holding_ = false;
       wantFast_ = false;
@@ -229,10 +229,6 @@ class Bot : public engine::Component {
       nextTap_ += kTapInterval;
       if (nextTap_ < time) nextTap_ = time + kTapInterval;  // a long frame doesn't queue taps
     }
-    if (travelling_) {
-      Travel(game, ui);
-      return;
-    }
     if (!holding_ && !habits_.empty()) {
       // Each look starts at the next habit in turn, so one that waits on something covered
       // by another feature's popup can't keep the others (one of which owns that popup) from
@@ -246,7 +242,7 @@ class Bot : public engine::Component {
       nextRow_ = time + kRowInterval;
       Choose(game, ui);
     }
-    HoldFastButton(game, ui);
+    HoldFastButton(game, ui, time);
     if (holding_) return;  // the held button buys; the rest waits for the thumb
     if (time >= nextBigRow_) {
       nextBigRow_ = time + kBigRowInterval;
@@ -256,19 +252,30 @@ class Bot : public engine::Component {
       nextAd_ = time + kAdInterval;
       WatchRewardedAd(ui);
     }
-    if (time >= nextTravel_) {
-      nextTravel_ = time + kTravelInterval;
-      if (ui.FindUiObject("LocationsButton") && ui.Click("LocationsButton")) travelling_ = true;
-    }
   }
 
-  void HoldFastButton(game::GameController& game, engine::UiSystem& ui) {
+  void HoldFastButton(game::GameController& game, engine::UiSystem& ui, double time) {
+    // A held button that buys nothing (an offer the game can't carry out, such as a level
+    // part once every part is done) is let go, and the offer left alone for a while: a
+    // thumb that stays on it would never reach the rows again.
+    if (holding_ && game.PurchaseCount() != holdPurchases_) {
+      holdPurchases_ = game.PurchaseCount();
+      holdBought_ = time;
+    } else if (holding_ && time - holdBought_ > kDeadHold) {
+      ReleaseFastButton(ui);
+      fastIgnoredUntil_ = time + kIgnoreDeadOffer;
+      wantFast_ = false;
+      game::EventCounters::Of(GetWorld()).Add("botDeadHolds");
+      return;
+    }
     const game::FastUpdateOffer& offer = game.CurrentFastOffer();
     const engine::Button* button = ui.FindControl<engine::Button>("_fastUpgradeButton");
     const bool affordable = wantFast_ && game.canUpdate && offer.available &&
                             offer.price <= game.playerCoins() && button && button->IsInteractable();
     if (affordable && !holding_) {
       holding_ = ui.Press("_fastUpgradeButton", kHoldPointer);
+      holdPurchases_ = game.PurchaseCount();
+      holdBought_ = time;
       if (holding_) {
         game::EventCounters::Of(GetWorld()).Add("botFastHolds");
       } else {
@@ -316,7 +323,7 @@ class Bot : public engine::Component {
     if (!game.canUpdate) return;
     const double coins = game.playerCoins();
     const game::FastUpdateOffer& offer = game.CurrentFastOffer();
-    const bool fastAffordable = offer.available && offer.price <= coins;
+    const bool fastAffordable = offer.available && offer.price <= coins && nextLook_ >= fastIgnoredUntil_;
     // A row that adds no income (a level part opening new lines) pays back as if it added a
     // twentieth of today's income.
     const double floorGain = std::max(1e-9, 0.05 * game.playerCoinsPerSeccond());
@@ -360,7 +367,14 @@ class Bot : public engine::Component {
       if (ui.Click(tabButton)) game::EventCounters::Of(GetWorld()).Add("tabSwitches");
       return;
     }
-    if (!ScrollIntoView(ui, row)) return;
+    // A row the list can't bring wholly into view (the last one, half under the list's
+    // edge) is pressed where it shows after a few wheel turns, as a thumb would.
+    if (row != scrollingRow_) {
+      scrollingRow_ = row;
+      scrollTurns_ = 0;
+    }
+    if (!ScrollIntoView(ui, row) && ++scrollTurns_ < kScrollTurns) return;
+    scrollTurns_ = 0;
     pendingRow_ = RowKey(tab, id);
     incomeBeforePress_ = game.playerCoinsPerSeccond();
     purchasesBeforePress_ = game.PurchaseCount();
@@ -378,23 +392,6 @@ class Bot : public engine::Component {
         if (control && control->IsInteractable() && ui.IsVisible(path)) ui.Click(path);
       }
     }
-  }
-
-  // The locations window is open: travel to the latest open location after this one, or
-  // close the window again.
-  void Travel(game::GameController& game, engine::UiSystem& ui) {
-    travelling_ = false;
-    for (int i = 16; i > game.currentLevelIndex; --i) {
-      const std::string path = fmt::format("LocationItem{}/stateButtons/1", i);
-      const engine::Button* button = ui.FindControl<engine::Button>(path);
-      if (!button || !button->IsInteractable() || !ui.IsVisible(path)) continue;
-      if (ui.Click(path)) {
-        game::EventCounters::Of(GetWorld()).Add("botTravels");
-        return;
-      }
-    }
-    for (const char* close : {"LocationsWindow/CloseButton", "LocationsWindow/closeButton"})
-      if (ui.FindUiObject(close) && ui.Click(close)) return;
   }
 
   static std::string PathOf(const engine::UiSystem& ui, engine::SceneObject& object) {
@@ -447,12 +444,15 @@ class Bot : public engine::Component {
   double nextRow_ = 0.0;
   double nextBigRow_ = 0.0;
   double nextAd_ = 0.0;
-  double nextTravel_ = 0.0;
   double nextTerms_ = 0.0;
   double nextLook_ = 0.0;
+  std::string scrollingRow_;        // the row the list is being wheeled to
+  int scrollTurns_ = 0;             // wheel turns toward it so far
+  double holdBought_ = 0.0;         // game time the held button last bought (or was pressed)
+  int32_t holdPurchases_ = 0;       // the controller's purchase count then
+  double fastIgnoredUntil_ = -1.0;  // a dead offer is passed over until then
   bool holding_ = false;          // the fast button is held down
   bool wantFast_ = false;         // the last choice: the fast offer is the best buy
-  bool travelling_ = false;       // the locations window was opened last frame
   bool throughInterface_ = false;
   int32_t seenPurchases_ = 0;     // the controller's purchase count at the last look
   int64_t purchases_ = 0;

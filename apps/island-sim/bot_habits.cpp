@@ -10,6 +10,7 @@
 #include "apps/island-sim/habit_shop.h"
 #include "apps/island-sim/habit_spinner.h"
 #include "apps/island-sim/habit_tasks.h"
+#include "apps/island-sim/habit_travel.h"
 #include "apps/island-sim/habit_treasure.h"
 #include "apps/island-sim/habit_tutorial.h"
 
@@ -74,6 +75,7 @@ std::vector<std::unique_ptr<BotHabit>> MakeBotHabits() {
   habits.push_back(MakeSettingsHabit());
   habits.push_back(MakeTutorialHabit());
   habits.push_back(MakeReviewHabit());
+  habits.push_back(MakeTravelHabit());
   return habits;
 }
 

@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "apps/island-sim/balance_report.h"
 #include "apps/island-sim/bot.h"
 #include "apps/island-sim/press_script.h"
 #include "apps/island-sim/process_clock.h"
@@ -36,6 +37,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/app/game_app.h"
 #include "game/core/event_counters.h"
+#include "game/core/player_data.h"
 #include "game/features/saves/save_transfer.h"
 #include "game/services/developer/developer_helper.h"
 #include "game/ui/icons/icon_sheet.h"
@@ -176,7 +178,8 @@ int main(int argc, char** argv) {
   // Nothing draws a headless run until the screenshot: the interface's triangles wait till then.
   const bool drawsLastFrame = !options.screenshot.empty();
   engine::UiSystem::Get(app.World()).SetBuildsDrawList(false);
-  sim::Bot* bot = options.bot ? sim::AddBot(app.World()) : nullptr;
+  const bool balance = !options.balance.empty();
+  sim::Bot* bot = options.bot || balance ? sim::AddBot(app.World()) : nullptr;
   std::vector<sim::ScriptedPress> presses;
   if (!options.script.empty() && !sim::ReadPressScript(options.script, presses)) return 2;
   sim::PressScript script(std::move(presses));
@@ -186,7 +189,18 @@ int main(int argc, char** argv) {
   engine::NullRenderer renderer;
   double firstFrameMilliseconds = -1.0;  // -1: no frame ran
   const double dt = 1.0 / options.fps;
-  const auto frames = static_cast<long long>(options.seconds * options.fps + 0.5);
+  // A balance run plays until the last location is complete, or a location has had its
+  // minutes without the next one opening; every location's minutes at most.
+  const double seconds = balance ? options.balanceMinutes * 60.0 * static_cast<double>(std::max<size_t>(
+                                       1, game::PlayerData::Instance() ? game::PlayerData::Instance()->LocationItems().size() : 1))
+                                 : options.seconds;
+  const auto frames = static_cast<long long>(seconds * options.fps + 0.5);
+  sim::BalanceRecorder recorder;
+  int32_t lastLocation = 0;
+  if (const game::PlayerData* wallet = game::PlayerData::Instance())
+    for (const game::SceneInfo& info : wallet->LocationItems())
+      if (info.isAvailable) lastLocation = std::max(lastLocation, info.sceneBuildIndex);
+  long long played = 0;
   std::vector<double> logicMicroseconds;
   logicMicroseconds.reserve(static_cast<size_t>(std::min<long long>(frames, 50'000'000)));
   for (long long frame = 0; frame < frames; ++frame) {
@@ -197,6 +211,20 @@ int main(int argc, char** argv) {
     if (frame == 0) firstFrameMilliseconds = sim::MillisecondsSinceProcessStart();
     startHour.Step(app.World());
     logicMicroseconds.push_back(std::chrono::duration<double, std::micro>(Clock::now() - begin).count());
+    ++played;
+    if (balance) {
+      recorder.Step(app.World());
+      if (recorder.CurrentMinutes() >= options.balanceMinutes) break;
+      if (recorder.CurrentLocation() >= lastLocation && recorder.CurrentProgress() >= 1.0) break;
+    }
+  }
+  if (balance) {
+    std::string why;
+    if (!recorder.Write(options.balance, why)) {
+      engine::Log::Error(fmt::format("Balance report: {}", why));
+      return 1;
+    }
+    std::fputs(recorder.Summary().c_str(), stdout);
   }
   int exitCode = 0;
   if (drawsLastFrame) engine::UiSystem::Get(app.World()).Update();  // the interface of the last frame
@@ -247,8 +275,8 @@ int main(int argc, char** argv) {
       std::chrono::duration<double, std::milli>(Clock::now() - wallStart).count();
 
   if (!options.report.empty()) {
-    report["frames"] = frames;
-    report["simulatedSeconds"] = static_cast<double>(frames) * dt;
+    report["frames"] = played;
+    report["simulatedSeconds"] = static_cast<double>(played) * dt;
     report["wallMilliseconds"] = wallMilliseconds;
     report["logicMicrosecondsPerFrameMedian"] = MedianMicroseconds(logicMicroseconds);
     report["scene"] = app.Scenes().ActiveSceneName();

@@ -28,6 +28,7 @@ const char* SimUsage() {
          "                  [--size WxH] [--offline] [--icon-sheet FILE] [--hour H] [--spawn SCENE]\n"
          "                  [--quality low|default|high] [--away SECONDS] [--set KEY=VALUE]... [--fresh]\n"
          "                  [--export FILE] [--import FILE] [--developer]\n"
+         "                  [--balance DIR [--balance-minutes M]]\n"
          "  --seconds N        simulated seconds to run (default 10)\n"
          "  --fps F            simulated frames per second (default 60)\n"
          "  --save-dir DIR     folder of the save store (default: the user's data folder)\n"
@@ -57,8 +58,11 @@ const char* SimUsage() {
          "  --export FILE      write the whole game as one save line to FILE at the end of the run\n"
          "  --import FILE      put the save line of FILE in the save folder before the first scene\n"
          "                     (a damaged, cut-off or newer-format line stops the run, nothing changed)\n"
-
-         "  --developer        the locations start in developer mode (the developer panel shows)\n";
+         "  --developer        the locations start in developer mode (the developer panel shows)\n"
+         "  --balance DIR      the bot plays through every location (travelling on when the next\n"
+         "                     opens) and DIR gets per location a CSV and a PNG plot of income and\n"
+         "                     progress over time, and summary.txt; --seconds is not used\n"
+         "  --balance-minutes M  simulated minutes at most in each location (default 240)\n";
 }
 
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error) {
@@ -108,6 +112,10 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
     } else if (flag == "--set") {
       std::string setting;
       if (arguments.Value(setting)) options.settings.push_back(setting);
+    } else if (flag == "--balance") {
+      arguments.Value(options.balance);
+    } else if (flag == "--balance-minutes") {
+      arguments.Number(0.1, 1e5, options.balanceMinutes);
     } else if (flag == "--offline") {
       options.offline = true;
     } else if (flag == "--fresh") {

@@ -37,6 +37,8 @@ struct SimOptions {
   std::vector<std::string> settings;
   std::string exportFile;    // write the save line here at the end of the run
   std::string importFile;    // read a save line from here before the first scene
+  std::string balance;       // a folder for the balance report (the bot through every location)
+  double balanceMinutes = 240.0;  // simulated minutes at most in each location of that report
 };
 
 // Parses argv. On a bad flag returns nothing and puts the reason in `error`.

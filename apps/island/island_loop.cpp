@@ -14,10 +14,12 @@
 #include "engine/platform/device.h"
 #include "engine/platform/input.h"
 #include "engine/platform/window.h"
+#include "engine/prefs/preference_store.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/render/render_settings.h"
+#include "engine/tween/tween_manager.h"
 #include "engine/ui/ui_components.h"
 #include "game/features/settings/settings_keys.h"
 #include "game/app/game_app.h"
@@ -70,7 +72,10 @@ void WirePanel(engine::World& world) {
 
 }  // namespace
 
-IslandLoop::IslandLoop(IslandOptions options) : options_(std::move(options)) {}
+// The player's idle rate (the settings window writes it).
+constexpr const char* kIdleRateKey = "uq.settings.idlefps";
+
+IslandLoop::IslandLoop(IslandOptions options) : options_(std::move(options)), frameRate_(options_.fps) {}
 
 IslandLoop::~IslandLoop() { Close(); }
 
@@ -123,9 +128,13 @@ bool IslandLoop::Frame(double realSeconds) {
     app_->GetDevice().SetScreenSize(window_->DrawableSize());
     engine::UiSystem::Get(world).SetScreenSize(glm::vec2(window_->DrawableSize()));
   }
+  PaceFrames(world);
   const auto started = std::chrono::steady_clock::now();
   app_->Frame(realSeconds);
   const auto stepped = std::chrono::steady_clock::now();
+  // A screenshot run always draws its frames; a window nobody can see draws none.
+  const bool draws = frameRate_.Draws() || options_.frames > 0;
+  if (!draws) return true;
   renderer_->RenderFrame(world, window_->DrawableSize());
   NotePageFrame(std::chrono::duration<double, std::milli>(stepped - started).count(),
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepped).count());
@@ -136,6 +145,17 @@ bool IslandLoop::Frame(double realSeconds) {
   }
   window_->SwapBuffers();
   return true;
+}
+
+void IslandLoop::PaceFrames(engine::World& world) {
+  frameRate_.SetIdleRate(app_->Prefs().GetInt(kIdleRateKey, game::IdleFrameRate::kDefaultIdleRate));
+  frameRate_.SetVisible(window_->Visible());
+  const bool input = !pointers_->Events().empty();
+  frameRate_.Update(world.GetClock().RealTime(), input, engine::TweenManager::Of(world).ActiveCount());
+  const int rate = frameRate_.Rate();
+  if (rate == loggedRate_) return;
+  loggedRate_ = rate;
+  engine::Log::Info(fmt::format("Frame rate {} a second ({})", rate, frameRate_.Idle() ? "idle" : "playing"));
 }
 
 int IslandLoop::Close() {

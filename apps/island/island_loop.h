@@ -9,15 +9,22 @@
 // then waits for the frame cap; a browser calls it from its animation frame instead, with the
 // time since the last one. Frame() returns false once the run is over (the window was closed,
 // or --frames were drawn, the screenshot taken).
+//
+// Battery: after ten quiet seconds (no input, no interface animation) the loop asks for the
+// player's idle rate ("uq.settings.idlefps", default 20) instead of the full one; the caller
+// paces its frames at FramesPerSecond(). A minimised or hidden window steps the world but
+// draws nothing. Each change of rate is logged ("Frame rate ...").
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
 #include "apps/island/island_options.h"
+#include "game/app/idle_frame_rate.h"
 
 namespace engine {
 class GlRenderer;
+class World;
 class PointerInput;
 class Window;
 }  // namespace engine
@@ -42,8 +49,13 @@ class IslandLoop {
   bool Frame(double realSeconds);
   // The application's quit. The process exit code: 1 when the asked-for screenshot failed.
   int Close();
+  // The rate the next frame should be paced at (idle_frame_rate.h).
+  int FramesPerSecond() const { return frameRate_.Rate(); }
 
  private:
+  // Input, animations and the window's visibility this frame -> the rate of the next.
+  void PaceFrames(engine::World& world);
+
   IslandOptions options_;
   std::unique_ptr<engine::Window> window_;
   std::unique_ptr<engine::GlRenderer> renderer_;
@@ -52,6 +64,8 @@ class IslandLoop {
   uint64_t seenSize_ = 0;                     // the window's SizeVersion() last handed on
   int frame_ = 0;                             // frames drawn so far
   int exitCode_ = 0;
+  game::IdleFrameRate frameRate_;
+  int loggedRate_ = 0;                        // the rate last logged
 };
 
 }  // namespace island

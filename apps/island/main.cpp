@@ -38,7 +38,11 @@ int main(int argc, char** argv) {
   island::IslandLoop loop(*options);
   if (!loop.Open()) return 1;  // logged why
   engine::FrameLimiter limiter(options->fps);
-  while (loop.Frame(limiter.LastFrameSeconds())) limiter.Wait();
+  while (loop.Frame(limiter.LastFrameSeconds())) {
+    // Idle: the battery's rate. Only on a change: setting it restarts the limiter's rhythm.
+    if (loop.FramesPerSecond() != limiter.FramesPerSecond()) limiter.SetFramesPerSecond(loop.FramesPerSecond());
+    limiter.Wait();
+  }
   return loop.Close();
 #endif
 }

@@ -61,6 +61,9 @@ class Window {
   // Bumped each time DrawableSize() changes, so callers can notice a resize cheaply.
   virtual uint64_t SizeVersion() const = 0;
   virtual bool Focused() const = 0;
+  // The window can be seen: not minimised, not hidden by the system. An offscreen (headless)
+  // window counts as seen, so its screenshots are drawn.
+  virtual bool Visible() const { return true; }
 
   virtual void SwapBuffers() = 0;
   // Makes this window's GL context the current one (when another window took it).

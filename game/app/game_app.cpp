@@ -28,6 +28,7 @@
 #include "game/core/number_format.h"
 #include "game/core/save_folder.h"
 #include "game/core/save_format.h"
+#include "game/core/short_scale_string.h"
 #include "game/features/clock/time_manager.h"
 #include "game/features/saves/save_backups.h"
 #include "game/services/ads/ad_network.h"
@@ -135,7 +136,14 @@ bool GameApp::Start() {
   return true;
 }
 
-void GameApp::Frame(double realSeconds) { world_->Step(realSeconds); }
+void GameApp::Frame(double realSeconds) {
+  // The player's choice of number style, once a frame for every amount the frame writes
+  // (the store caches the key: no disk read).
+  constexpr std::string_view kNumbersKey = "uq.settings.numbers";  // 0 short scale, 1 scientific
+  ShortScaleString::SetNotation(prefs_->GetInt(kNumbersKey, 0) == 1 ? ShortScaleString::Notation::Scientific
+                                                                    : ShortScaleString::Notation::ShortScale);
+  world_->Step(realSeconds);
+}
 
 void GameApp::Quit() {
   if (quit_ || !world_) return;

@@ -42,6 +42,15 @@ class ShortScaleString {
   // The longest text any call can produce (a 309-digit number with separators and a suffix).
   static constexpr size_t kMaxTextBytes = 1024;
 
+  // How amounts from startShortScale up are written: the short scale ("1.25T") or, by the
+  // player's choice ("uq.settings.numbers" 1), scientific notation ("1.25e12": one integer
+  // digit, the fraction cut to `precision` places as the short scale cuts it, "e" and the
+  // decimal exponent; no group separators). Amounts below startShortScale print alike in
+  // both. The game sets it once a frame from the store (GameApp); a call never reads the store.
+  enum class Notation { ShortScale, Scientific };
+  static void SetNotation(Notation notation);
+  static Notation CurrentNotation();
+
   // Entry k stands for 10^(3(k+1)).
   static const std::array<std::string_view, 101> ShortScaleReference;
   static const std::array<std::string_view, 11> ShortScaleSymbolReference;

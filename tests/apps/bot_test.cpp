@@ -3,12 +3,14 @@
 // "Row<t>_<id>/_buyButton"), so what the game counts must match what it pressed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "apps/island-sim/bot.h"
 #include "engine/log/log.h"
+#include "engine/ui/button.h"
 #include "engine/ui/ui_system.h"
 #include "game/app/game_app.h"
 #include "game/core/event_counters.h"
@@ -61,6 +63,41 @@ TEST(BotThroughTheInterface, TapsHoldsSwitchesTabsAndBuysRowsOnlyByPressing) {
   EXPECT_EQ(bot->Purchases(), game->PurchaseCount());
   EXPECT_EQ(bot->Purchases(), events.Get("purchases"));
   EXPECT_GE(bot->Purchases(), events.Get("fastUpgrades") + 1) << "no row bought anything";
+}
+
+}  // namespace
+
+namespace {
+
+// The travel habit opens the locations window every minute; when no later location is open it
+// must close it again, even when the close button doesn't answer at the first try (the window
+// still standing up, a popup's fade over it). A window left open covers the island, every row
+// and every other habit, and the whole game stands still behind it.
+TEST(BotThroughTheInterface, ClosesTheLocationsWindowEvenWhenItsButtonAnswersLate) {
+  test::TempFolder folder("island-bot-travel");
+  engine::Log::SetStandardErrorEnabled(false);
+  game::GameAppOptions options;
+  options.saveDir = folder.Path();
+  game::GameApp app(options);
+  ASSERT_TRUE(app.Start());
+  sim::AddBot(app.World());
+  engine::UiSystem& ui = engine::UiSystem::Get(app.World());
+  // The habit's first look at the window, a minute into the location.
+  bool shown = false;
+  for (int i = 0; i < static_cast<int>(180.0 / kFrame) && !shown; ++i) {
+    app.Frame(kFrame);
+    shown = ui.IsVisible("LocationsWindow");
+  }
+  ASSERT_TRUE(shown) << "the bot never looked at the locations";
+  engine::Button* close = ui.FindControl<engine::Button>("LocationsWindow/CloseButton");
+  ASSERT_NE(close, nullptr);
+  close->SetInteractable(false);
+  for (int i = 0; i < static_cast<int>(3.0 / kFrame); ++i) app.Frame(kFrame);
+  EXPECT_TRUE(ui.IsVisible("LocationsWindow")) << "closed by some other way";
+  close->SetInteractable(true);
+  for (int i = 0; i < static_cast<int>(2.0 / kFrame); ++i) app.Frame(kFrame);
+  engine::Log::SetStandardErrorEnabled(true);
+  EXPECT_FALSE(ui.IsVisible("LocationsWindow")) << "the locations window was left open";
 }
 
 }  // namespace

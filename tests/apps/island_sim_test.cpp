@@ -379,3 +379,65 @@ TEST(Arguments, FirstProblemStopsTheWalkAndNamesTheFlag) {
 }
 
 }  // namespace
+
+namespace {
+
+// The balance report on a short span: the first location's CSV (a header, then rows whose
+// minutes never run back and whose purchases only grow), its plot and the summary.
+TEST_F(SimTest, BalanceReportWritesACsvAPlotAndASummaryPerLocation) {
+  const std::filesystem::path out = dir_ / "balance";
+  SimRun run = Sim({"--balance", out.string(), "--balance-minutes", "3", "--fps", "30", "--save-dir",
+                    (dir_ / "save").string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+
+  std::istringstream csv(ReadFile((out / "location1.csv").string()));
+  std::string line;
+  ASSERT_TRUE(std::getline(csv, line));
+  EXPECT_EQ(line, "minute,coins,coinsPerSecond,progress,purchases,paybackSeconds,tickets");
+  double lastMinute = -1.0, lastPurchases = 0.0, lastProgress = 0.0;
+  int rows = 0, paybacks = 0;
+  while (std::getline(csv, line)) {
+    std::vector<std::string> fields;
+    std::stringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
+    ASSERT_EQ(fields.size(), 7u) << line;
+    const double minute = std::stod(fields[0]), purchases = std::stod(fields[4]), progress = std::stod(fields[3]);
+    EXPECT_GE(minute, lastMinute) << line;
+    EXPECT_GE(purchases, lastPurchases) << line;
+    EXPECT_GE(progress, lastProgress - 1e-6) << line;
+    EXPECT_GE(std::stod(fields[1]), 0.0) << line;
+    if (!fields[5].empty()) {
+      ++paybacks;
+      EXPECT_GT(std::stod(fields[5]), 0.0) << line;
+    }
+    lastMinute = minute, lastPurchases = purchases, lastProgress = progress;
+    ++rows;
+  }
+  EXPECT_GE(rows, 3) << "a row a minute at least";
+  EXPECT_LE(lastMinute, 3.05) << "the span was bounded";
+  EXPECT_GT(lastPurchases, 0.0) << "the bot bought in three minutes";
+  EXPECT_GT(paybacks, 0);
+
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  std::string error;
+  ASSERT_TRUE(engine::ReadPng((out / "location1.png").string(), width, height, rgba, error)) << error;
+  EXPECT_GT(width, height);
+  // Both curves are drawn: the income's blue and the progress's orange.
+  bool blue = false, orange = false;
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    blue = blue || (rgba[i] == 40 && rgba[i + 1] == 90 && rgba[i + 2] == 200);
+    orange = orange || (rgba[i] == 240 && rgba[i + 1] == 140 && rgba[i + 2] == 20);
+  }
+  EXPECT_TRUE(blue);
+  EXPECT_TRUE(orange);
+
+  const std::string summary = ReadFile((out / "summary.txt").string());
+  EXPECT_NE(summary.find("location 1:"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("longest gap between purchases"), std::string::npos) << summary;
+  for (const char* milestone : {"progress 0.3", "progress 0.6", "progress 1.0"})
+    EXPECT_NE(summary.find(milestone), std::string::npos) << summary;
+  EXPECT_EQ(run.out, summary) << "the summary is printed too";
+}
+
+}  // namespace

@@ -98,6 +98,7 @@ class SdlWindow final : public Window {
   glm::ivec2 DrawableSize() const override { return drawableSize_; }
   uint64_t SizeVersion() const override { return sizeVersion_; }
   bool Focused() const override { return focused_; }
+  bool Visible() const override { return visible_; }
   void SwapBuffers() override { SDL_GL_SwapWindow(window_); }
   void MakeCurrent() override { SDL_GL_MakeCurrent(window_, context_); }
   GlApi Api() const override { return api_; }
@@ -117,6 +118,7 @@ class SdlWindow final : public Window {
   glm::vec2 pointScale_{1.0f};   // framebuffer pixels per window point
   uint64_t sizeVersion_ = 0;
   bool focused_ = true;
+  bool visible_ = true;          // no minimise or hide event since the last show or restore
   bool closeRequested_ = false;
   bool quitNotified_ = false;
   PointerTranslator translator_;
@@ -213,6 +215,15 @@ void SdlWindow::HandleWindowEvent(const SDL_WindowEvent& event, PointerInput& po
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED:
       RefreshSize();
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+      visible_ = false;
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+      visible_ = true;
       break;
     case SDL_WINDOWEVENT_CLOSE:
       Close(world);

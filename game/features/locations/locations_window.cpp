@@ -29,10 +29,17 @@ void LocationsWindow::OnCreate() {
 
 void LocationsWindow::OnEnable() {
   if (LocationsController* controller = Controller()) controller->CheckAllLocations();
+  refreshOnNextFrame_ = true;
   if (engine::SceneObject* object = card.Get()) {
     object->SetLocalScale(0.9f);
     engine::TweenManager::Of(GetWorld()).Scale(object, 1.0f, kPopTime).SetEase(engine::Easing::OutBack);
   }
+}
+
+void LocationsWindow::OnFrame() {
+  if (!refreshOnNextFrame_) return;
+  refreshOnNextFrame_ = false;
+  if (LocationsController* controller = Controller()) controller->CheckAllLocations();
 }
 
 void LocationsWindow::Close() { Object().SetActive(false); }

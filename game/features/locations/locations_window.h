@@ -35,9 +35,14 @@ class LocationsWindow : public engine::Component {
  protected:
   void OnCreate() override;
   void OnEnable() override;
+  void OnFrame() override;
 
  private:
   LocationsController* Controller();
+
+  // The rows are worked out again on the frame after showing: on the window's first showing
+  // the rows' fixed texts are put in after this window's OnEnable, over the requirements.
+  bool refreshOnNextFrame_ = false;
 };
 
 }  // namespace game

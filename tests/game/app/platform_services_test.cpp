@@ -9,6 +9,7 @@
 #include "engine/log/log.h"
 #include "engine/net/scripted_http_client.h"
 #include "engine/platform/scripted_device.h"
+#include "engine/prefs/preference_store.h"
 #include "game/app/game_app.h"
 #include "game/core/number_format.h"
 #include "game/core/short_scale_string.h"
@@ -57,6 +58,24 @@ TEST_F(PlatformServices, TheDevicesNumberMarksWriteEveryAmount) {
     EXPECT_EQ(game::ShortScaleString::parseDouble(out, 1234567.25, 2, 1e7, true), c.amount);
     EXPECT_EQ(log.Count("Number format refused") > 0, c.refused);
   }
+}
+
+// The player's number style is read from the store once a frame, so a change in the settings
+// shows on the very next frame and every amount of that frame is written alike.
+TEST_F(PlatformServices, TheStoredNumberStyleWritesEveryAmountFromTheNextFrame) {
+  game::GameApp app(ScriptedOptions({".", ","}));
+  ASSERT_TRUE(app.Start());
+  const struct {
+    int stored;  // -1: nothing stored
+    const char* amount;
+  } cases[] = {{-1, "1.25T"}, {1, "1.25e12"}, {0, "1.25T"}, {7, "1.25T"}, {1, "1.25e12"}};
+  for (const auto& c : cases) {
+    if (c.stored >= 0) app.Prefs().SetInt("uq.settings.numbers", c.stored);
+    app.Frame(1.0 / 60);
+    EXPECT_EQ(game::ShortScaleString::parseDouble(out, 1.25e12, 2, 1000, true), c.amount) << "stored " << c.stored;
+  }
+  app.Prefs().SetInt("uq.settings.numbers", 0);
+  app.Frame(1.0 / 60);
 }
 
 TEST_F(PlatformServices, ScriptedHttpAnswersArriveWithTheFrames) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <limits>
 #include <new>
 #include <random>
@@ -251,6 +253,76 @@ TEST_F(NumberText, FastArithmeticAgreesWithTheDecimalDefinition) {
       ADD_FAILURE() << fmt_value(value) << " precision " << precision << ": " << actual << " != " << expected;
     }
   }
+}
+
+// The texts players saw before the formatter was made faster, for 2000 amounts over the whole
+// range (half of them the everyday 10^-2 .. 10^36, a quarter round, a fifth negative), with the
+// game's settings and with words: the same amount must keep showing the same text.
+TEST_F(NumberText, KeepsTheTextsPlayersKnow) {
+  std::ifstream file(ISLAND_FIXTURES_DIR "/numbers/short_scale_texts.txt");
+  ASSERT_TRUE(file) << "the table of known texts is missing";
+  std::string line;
+  int compared = 0, mismatches = 0;
+  while (std::getline(file, line) && mismatches < 5) {
+    std::istringstream fields(line);
+    std::string amount, expected;
+    int symbols = 0;
+    fields >> amount >> symbols >> expected;
+    const double value = std::strtod(amount.c_str(), nullptr);
+    const std::string actual(ShortScaleString::parseDouble(out, value, 2, 1000, symbols == 1));
+    ++compared;
+    if (actual != expected) {
+      ++mismatches;
+      ADD_FAILURE() << amount << (symbols ? " with symbols: " : " with words: ") << actual << " != " << expected;
+    }
+  }
+  EXPECT_EQ(compared, 2000) << "the table was read short";
+}
+
+// Restores the short scale after a test that picks scientific notation.
+class ScientificText : public NumberText {
+ protected:
+  void SetUp() override { ShortScaleString::SetNotation(ShortScaleString::Notation::Scientific); }
+  void TearDown() override {
+    ShortScaleString::SetNotation(ShortScaleString::Notation::ShortScale);
+    NumberText::TearDown();
+  }
+};
+
+TEST_F(ScientificText, OneIntegerDigitTheCutFractionAndTheExponent) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {1.25e12, "1.25e12"},    {1000, "1e3"},          {1234.5, "1.23e3"},     {1999.999, "1.99e3"},
+      {1150, "1.15e3"},        {1e33, "1e33"},         {9.99999e35, "9.99e35"}, {1e40, "1e40"},
+      {2.5e300, "2.5e300"},    {1.7976931348623157e308, "1.79e308"},           {-1.991e6, "-2e6"},
+      {-9999.5, "-10e3"},      {999.999, "999.99"},    {0.5, ".5"},            {0, "0"},
+      {-1.991, "-2"},          {kInf, "\u221E"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShortScaleString::parseDouble(out, c.value, 2, 1000, true), c.text) << fmt_value(c.value);
+  EXPECT_EQ(ShortScaleString::parseDouble(out, 2.5e6, 2, 1e6, true), "2.5e6") << "from startShortScale on";
+  EXPECT_EQ(ShortScaleString::parseDouble(out, 25e4, 2, 1e6, true), "250,000") << "below it, in full";
+  EXPECT_EQ(ShortScaleString::parseDouble(out, 1.25e12, 0, 1000, false), "1e12") << "precision 0: no point";
+  SetNumberFormat({".", ","});
+  EXPECT_EQ(ShortScaleString::parseDouble(out, 1.25e12, 2, 1000, true), "1,25e12") << "the device's decimal point";
+}
+
+TEST_F(ScientificText, SwitchingBackAndForthAllocatesNothing) {
+  ShortScaleString::SetNotation(ShortScaleString::Notation::ShortScale);
+  out.reserve(ShortScaleString::kMaxTextBytes);
+  long long allocations = 0;
+  for (double v = 1000.37; v < 1e300; v *= 13.7) {
+    ShortScaleString::SetNotation(ShortScaleString::Notation::Scientific);
+    const long long before = support::AllocationCount();
+    ShortScaleString::parseDouble(out, v, 2, 1000, true);
+    allocations += support::AllocationCount() - before;
+    EXPECT_NE(out.find('e'), std::string::npos) << out;
+    ShortScaleString::SetNotation(ShortScaleString::Notation::ShortScale);
+    ShortScaleString::parseDouble(out, v, 2, 1000, true);
+    EXPECT_EQ(out.find('e'), std::string::npos) << out;
+  }
+  EXPECT_EQ(allocations, 0);
 }
 
 TEST_F(NumberText, FormattingDoesNotAllocate) {

@@ -391,12 +391,22 @@ TEST(LocationsWindowOfLocation1, ShowsTheCurrentRowAndTheLockedOnesAndClosesByIt
   app.Frame(kFrame);
   EXPECT_TRUE(ui.IsVisible("LocationItem1/stateButtons/0"));
   EXPECT_FALSE(ui.IsVisible("LocationItem1/stateButtons/1"));
-  for (const char* row : {"LocationItem2", "LocationItem3"}) {
-    SCOPED_TRACE(row);
-    EXPECT_TRUE(ui.IsVisible(std::string(row) + "/stateButtons/2")) << "not available yet: locked";
-    EXPECT_FALSE(ui.IsVisible(std::string(row) + "/stateButtons/1"));
-    EXPECT_TRUE(ui.IsVisible(std::string(row) + "/descriptions/1"));
-    EXPECT_EQ(ui.TextOf(std::string(row) + "/descriptions/1"), texts.Localize("Locations.ComingSoon"));
+  // On the window's very first showing too, each locked row tells what it still needs (the
+  // rows' fixed texts, put in as they first show, must not cover it with "coming soon").
+  const struct {
+    const char* row;
+    const char* age;
+  } locked[] = {{"LocationItem2", "HistoricalPeriod.StoneAge"}, {"LocationItem3", "HistoricalPeriod.RomeAge"}};
+  for (const auto& c : locked) {
+    SCOPED_TRACE(c.row);
+    const std::string row = c.row;
+    EXPECT_TRUE(ui.IsVisible(row + "/stateButtons/2")) << "no tickets, no progress: locked";
+    EXPECT_FALSE(ui.IsVisible(row + "/stateButtons/1"));
+    EXPECT_TRUE(ui.IsVisible(row + "/descriptions/1"));
+    const std::string requirement = ui.TextOf(row + "/descriptions/1");
+    EXPECT_NE(requirement, texts.Localize("Locations.ComingSoon"));
+    EXPECT_NE(requirement.find(texts.Localize("Main.Tickets")), std::string::npos) << requirement;
+    EXPECT_NE(requirement.find("60% " + texts.Localize(c.age)), std::string::npos) << requirement;
   }
   EXPECT_EQ(ui.TextOf("LocationItem1/descriptions/0"), texts.Localize("Locations.Name1"));
   EXPECT_EQ(ui.TextOf("LocationsWindow/Card/Title"), texts.Localize("Locations.Title"));
