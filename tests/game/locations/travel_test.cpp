@@ -4,7 +4,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <iostream>
 #include <map>
 #include <string>
 
@@ -140,22 +139,19 @@ TEST(TravelOnTheGamesContent, EachLocationKeepsItsOwnCoinsTicketsAndLevelsBackAn
   game.Game().UpdateDiamonds(-15);
   ASSERT_EQ(game.Buy(3), 3);
   const Held second{game.Wallet().GetCurrentCoins(), game.Wallet().GetCurrentTickets(), game.Levels()};
-  // Until its own island is in, location 2 stands in with location 1's (the very same level
-  // keys), and levels bought there are location 1's too: the levels are compared only once
-  // the locations' keys are apart.
-  bool ownKeys = true;
-  for (const auto& [key, level] : second.levels) ownKeys = ownKeys && first.levels.count(key) == 0;
-  if (!ownKeys) std::cout << "note: location 2 still uses location 1's level keys; levels not compared\n";
+  // Each location keeps its levels under keys of its own: none of location 2's is location 1's.
+  for (const auto& [key, level] : second.levels) EXPECT_EQ(first.levels.count(key), 0u) << key;
+  EXPECT_FALSE(second.levels.empty());
 
   ASSERT_TRUE(game.Travel(1, "location1"));
-  if (ownKeys) EXPECT_EQ(game.Levels(), first.levels);
+  EXPECT_EQ(game.Levels(), first.levels);
   EXPECT_EQ(game.Wallet().GetCurrentTickets(), first.tickets);
   // The purse grew by the income paid meanwhile (none while away), never shrank.
   EXPECT_GE(game.Wallet().GetCurrentCoins(), first.coins);
   EXPECT_EQ(game.Wallet().playerDiamonds(), diamonds - 15);
 
   ASSERT_TRUE(game.Travel(2, "location2"));
-  if (ownKeys) EXPECT_EQ(game.Levels(), second.levels);
+  EXPECT_EQ(game.Levels(), second.levels);
   EXPECT_EQ(game.Wallet().GetCurrentTickets(), second.tickets);
   EXPECT_GE(game.Wallet().GetCurrentCoins(), second.coins);
   EXPECT_EQ(game::EventCounters::Of(game.App().World()).Get("travels"), 3);
