@@ -26,17 +26,29 @@ int32_t YearNumber(float value, float maxValue, bool& afterTurn) {
 
 std::string_view YearText(std::string& out, float value, float maxValue, int32_t locationIndex, const AgeTexts& ages) {
   bool afterTurn = false;
-  const int32_t year = YearNumber(value, maxValue, afterTurn);
+  int32_t year = YearNumber(value, maxValue, afterTurn);
+  const float share = maxValue > 0.0f && std::isfinite(value) && std::isfinite(maxValue)
+                          ? std::clamp(value / maxValue, 0.0f, 1.0f)
+                          : 0.0f;
+  const std::string* age = nullptr;
+  switch (locationIndex) {
+    case 1:  // the stone age ends where the first cities begin: BC all the way
+      age = &ages.stone;
+      year = kStoneAgeFrom - static_cast<int32_t>(share * static_cast<float>(kStoneAgeFrom - kStoneAgeTo));
+      afterTurn = false;
+      break;
+    case 2: age = &ages.rome; break;  // the Roman years turn from BC to AD on the way
+    case 3:  // the future counts on from our own century
+      age = &ages.future;
+      year = kFutureFrom + static_cast<int32_t>(share * static_cast<float>(kYearSpan));
+      afterTurn = true;
+      break;
+    default: break;
+  }
   char digits[16];
   const auto end = std::to_chars(digits, digits + sizeof digits, year).ptr;
   out.assign(digits, end);
-  const std::string* age = nullptr;
-  switch (locationIndex) {
-    case 1: age = &ages.stone; break;
-    case 2: age = &ages.rome; break;
-    case 3: age = &ages.future; afterTurn = true; break;  // the future is AD throughout
-    default: return out;
-  }
+  if (!age) return out;
   out += ' ';
   out += afterTurn ? ages.ad : ages.bc;
   out += ", ";

@@ -33,13 +33,17 @@ TEST(YearText, TellsProgressAsAYearOfTheLocationsAge) {
     const char* text;
   };
   const Case cases[] = {
-      {0, 1229, 1, "476 BC, Stone Age"},    {475, 1229, 1, "1 BC, Stone Age"},
-      {476, 1229, 1, "0 AD, Stone Age"},    {488, 1229, 1, "12 AD, Stone Age"},
-      {1229, 1229, 1, "753 AD, Stone Age"}, {0, 0, 1, "476 BC, Stone Age"},  // no levels: the start
-      {5, 0, 1, "476 BC, Stone Age"},       {0, 1229, 2, "476 BC, Roman Age"},
-      {50, 100, 2, "138 AD, Roman Age"}, {0, 1229, 3, "476 AD, Future Age"},
-      {1229, 1229, 3, "753 AD, Future Age"}, {100, 1229, 9, "376"},
-      {NAN, 10, 1, "476 BC, Stone Age"},
+      // The stone age: BC from 10000 down to 3000, whatever the progress.
+      {0, 1229, 1, "10000 BC, Stone Age"},  {1229, 1229, 1, "3000 BC, Stone Age"},
+      {1229 / 2, 1229, 1, "6503 BC, Stone Age"}, {0, 0, 1, "10000 BC, Stone Age"},  // no levels: the start
+      {5, 0, 1, "10000 BC, Stone Age"},     {NAN, 10, 1, "10000 BC, Stone Age"},
+      // Rome: 476 BC down to the turn, then up to 753 AD.
+      {0, 1229, 2, "476 BC, Roman Age"},    {475, 1229, 2, "1 BC, Roman Age"},
+      {476, 1229, 2, "0 AD, Roman Age"},    {488, 1229, 2, "12 AD, Roman Age"},
+      {50, 100, 2, "138 AD, Roman Age"},    {1229, 1229, 2, "753 AD, Roman Age"},
+      // The future: AD from 2100 up.
+      {0, 1229, 3, "2100 AD, Future Age"},  {1229, 1229, 3, "3329 AD, Future Age"},
+      {100, 1229, 9, "376"},
   };
   std::string text;
   for (const Case& c : cases)
@@ -146,9 +150,9 @@ TEST_F(Hud, WalletCountsIncomeAndBadgeFollowTheController) {
 
 TEST_F(Hud, YearLabelAndSliderShowTheProgress) {
   w.Hud()->UpdateYear(0.0f, 0.0f);
-  EXPECT_EQ(Text("_yearCount"), "476 BC, Stone Age");
+  EXPECT_EQ(Text("_yearCount"), "10000 BC, Stone Age");
   w.Hud()->UpdateYear(10.0f, 10.0f);
-  EXPECT_EQ(Text("_yearCount"), "753 AD, Stone Age");
+  EXPECT_EQ(Text("_yearCount"), "3000 BC, Stone Age");
 }
 
 TEST_F(Hud, NotSavingNoticeShowsWhileTheStoreCannotWrite) {
