@@ -64,6 +64,21 @@ class BotHabit {
   virtual bool Play(BotContext& bot) = 0;
 };
 
+// A habit that walks through states of its own (an enum whose first value is the idle one),
+// remembering when it entered the current state and when it looks again.
+template <typename State>
+class StagedHabit : public BotHabit {
+ protected:
+  void Enter(State state, const BotContext& bot) {
+    state_ = state;
+    since_ = bot.time;
+  }
+
+  State state_{};
+  double next_ = 0.0;   // the next look
+  double since_ = 0.0;  // when the current state began
+};
+
 // Every feature's habit, in the order the bot asks them.
 std::vector<std::unique_ptr<BotHabit>> MakeBotHabits();
 

@@ -26,8 +26,12 @@ constexpr const char* kCloseButton = "SpinnerWindow/WindowCard/Card/CloseButton"
 constexpr const char* kRewardWindow = "SpinRewardWindow";
 constexpr const char* kTakeButton = "SpinRewardWindow/PopupCard/Card/MainButton";
 
-class SpinnerHabit final : public BotHabit {
+enum class SpinnerState { Idle, Open, Spinning };
+
+class SpinnerHabit final : public StagedHabit<SpinnerState> {
  public:
+  using State = SpinnerState;
+
   const char* Name() const override { return "spinner"; }
 
   void OnNewLocation(BotContext& bot) override {
@@ -67,18 +71,6 @@ class SpinnerHabit final : public BotHabit {
     }
     return false;
   }
-
- private:
-  enum class State { Idle, Open, Spinning };
-
-  void Enter(State state, const BotContext& bot) {
-    state_ = state;
-    since_ = bot.time;
-  }
-
-  State state_ = State::Idle;
-  double next_ = 0.0;   // the next look at the badge
-  double since_ = 0.0;  // when the current state began
 };
 
 }  // namespace

@@ -24,8 +24,12 @@ constexpr const char* kHudButton = "LocationsButton";
 constexpr const char* kWindow = "LocationsWindow";
 constexpr const char* kCloseButton = "LocationsWindow/CloseButton";
 
-class TravelHabit final : public BotHabit {
+enum class TravelState { Idle, Opening, Closing };
+
+class TravelHabit final : public StagedHabit<TravelState> {
  public:
+  using State = TravelState;
+
   const char* Name() const override { return "travel"; }
 
   void OnNewLocation(BotContext& bot) override {
@@ -70,18 +74,6 @@ class TravelHabit final : public BotHabit {
     }
     return false;
   }
-
- private:
-  enum class State { Idle, Opening, Closing };
-
-  void Enter(State state, const BotContext& bot) {
-    state_ = state;
-    since_ = bot.time;
-  }
-
-  State state_ = State::Idle;
-  double next_ = 0.0;   // the next look at the window
-  double since_ = 0.0;  // when the current state began
 };
 
 }  // namespace

@@ -2,12 +2,9 @@
 // leaves the device's UTC clock in charge with one error line and no second try. Answers come
 // from the scripted client and from a server this test starts on 127.0.0.1.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
 #include <thread>
 
 #include "engine/log/log.h"
@@ -15,6 +12,7 @@
 #include "engine/object/world.h"
 #include "engine/platform/desktop/curl_http_client.h"
 #include "game/features/clock/time_manager.h"
+#include "tests/support/local_http_server.h"
 #include "tests/support/temp_folder.h"
 
 using namespace std::chrono_literals;
@@ -182,49 +180,6 @@ TEST(NetworkTimeScripted, AnAnswerAfterTheClockIsGoneIsDropped) {
 
 // ---- answers from a local server -----------------------------------------------------------
 
-// Routes: /api/ip (good), /missing (404), /broken (500), /garbage, /slow (answers when the
-// server stops, long after any timeout).
-class TimeServer {
- public:
-  TimeServer() {
-    server_.set_tcp_nodelay(true);
-    server_.set_keep_alive_timeout(1);
-    server_.Get("/api/ip", [](const httplib::Request&, httplib::Response& r) { r.set_content(kGoodBody, "application/json"); });
-    server_.Get("/broken", [](const httplib::Request&, httplib::Response& r) {
-      r.status = 500;
-      r.set_content("oops", "text/plain");
-    });
-    server_.Get("/garbage", [](const httplib::Request&, httplib::Response& r) { r.set_content("{\"utc_datetime\": ", "application/json"); });
-    server_.Get("/slow", [this](const httplib::Request&, httplib::Response& r) {
-      std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait_for(lock, 10s, [this] { return stopping_; });
-      r.set_content(kGoodBody, "application/json");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    for (int spin = 0; spin < 5000 && !server_.is_running(); ++spin) std::this_thread::yield();
-  }
-  ~TimeServer() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    server_.stop();
-    if (thread_.joinable()) thread_.join();
-  }
-  bool Running() const { return port_ > 0; }
-  std::string Url(const char* path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
- private:
-  httplib::Server server_;
-  int port_ = -1;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
-};
-
 // Polls the client until nothing is pending, for at most `bound` of real time.
 void PollUntilAnswered(engine::HttpClient& http, std::chrono::milliseconds bound = 5000ms) {
   const auto deadline = std::chrono::steady_clock::now() + bound;
@@ -236,18 +191,19 @@ void PollUntilAnswered(engine::HttpClient& http, std::chrono::milliseconds bound
 
 TEST(NetworkTimeServer, TheRealClientTakesAGoodAnswerAndSurvivesEveryBadOne) {
   engine::Log::SetStandardErrorEnabled(false);
-  TimeServer server;
+  test::LocalHttpServer server;  // /good, /missing (404), /broken (500), /garbage, /slow
   ASSERT_TRUE(server.Running());
+  server.SetBody(kGoodBody);
   struct Case {
     std::string url;
     bool loaded;
   } cases[] = {
-      {server.Url("/api/ip"), true},
+      {server.Url("/good"), true},
       {server.Url("/missing"), false},
       {server.Url("/broken"), false},
       {server.Url("/garbage"), false},
       {server.Url("/slow"), false},
-      {"http://127.0.0.1:1/api/ip", false},  // a port nobody listens on: refused
+      {test::LocalHttpServer::RefusedUrl(), false},  // a port nobody listens on
   };
   for (const Case& c : cases) {
     ClockWorld w;
