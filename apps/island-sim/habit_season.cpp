@@ -31,6 +31,7 @@ constexpr int kMaxWindowLooks = 40;      // a visit ends after this many looks, 
 constexpr const char* kWindow = "BattlePassWindow";
 constexpr const char* kSteps = "BattlePassContent/Steps";
 constexpr int kTiles = 5;
+constexpr int kCloseTries = 4;           // presses of the close button before a straight click
 
 engine::SceneObject* FindBelow(engine::SceneObject& object, std::string_view name) {
   for (engine::SceneObject* child : object.Children()) {
@@ -56,6 +57,7 @@ class SeasonHabit final : public BotHabit {
     nextGift_ = bot.time + kGiftInterval;
     nextClaim_ = bot.time + kClaimInterval;
     visiting_ = false;
+    leaving_ = false;
   }
 
   bool Play(BotContext& bot) override {
@@ -69,6 +71,7 @@ class SeasonHabit final : public BotHabit {
     if (bot.time >= nextClaim_ && bot.ui.IsVisible("BattlePassButton/Badge") && PressUncovered(bot, "BattlePassButton")) {
       nextClaim_ = bot.time + kClaimInterval;
       visiting_ = true;
+      leaving_ = false;
       looks_ = 0;
       return true;
     }
@@ -93,7 +96,11 @@ class SeasonHabit final : public BotHabit {
   bool Visit(BotContext& bot) {
     if (bot.time < nextLook_) return true;
     nextLook_ = bot.time + kLookInterval;
-    if (!bot.ui.IsVisible(kWindow) || ++looks_ > kMaxWindowLooks) return Leave(bot);
+    if (!bot.ui.IsVisible(kWindow)) {
+      visiting_ = false;
+      return false;
+    }
+    if (leaving_ || ++looks_ > kMaxWindowLooks) return Leave(bot);
     if (bot.ui.IsVisible("BattlePassClaimPopup")) return true;
     for (int k = 0; k < kTiles; ++k)
       if (bot.Press(fmt::format("Tile{}/Collect", k))) return true;
@@ -124,11 +131,21 @@ class SeasonHabit final : public BotHabit {
     return false;
   }
 
+  // The visit lasts until the window is gone: an open window covers the island and every
+  // other habit. A close button that doesn't answer a press (still fading in, or covered for
+  // a moment) is clicked straight after a few looks.
   bool Leave(BotContext& bot) {
-    visiting_ = false;
+    if (!leaving_) closeTries_ = 0;
+    leaving_ = true;
     engine::SceneObject* window = bot.world.FindObject(kWindow);
     engine::SceneObject* close = window ? FindBelow(*window, "CloseButton") : nullptr;
-    return close && bot.Press(bot.PathOf(*close));
+    if (!close) {
+      visiting_ = false;
+      return false;
+    }
+    const std::string path = bot.PathOf(*close);
+    if (!bot.Press(path) && ++closeTries_ > kCloseTries) bot.ui.Click(path);
+    return true;
   }
 
   // Over the island a HUD control may cover a marker: a finger would press the HUD.
@@ -145,6 +162,8 @@ class SeasonHabit final : public BotHabit {
   double nextGift_ = 0.0;
   double nextClaim_ = 0.0;
   bool visiting_ = false;
+  bool leaving_ = false;  // the visit is over: closing until the window is gone
+  int closeTries_ = 0;
   int looks_ = 0;
 };
 
