@@ -100,4 +100,41 @@ TEST(BotThroughTheInterface, ClosesTheLocationsWindowEvenWhenItsButtonAnswersLat
   EXPECT_FALSE(ui.IsVisible("LocationsWindow")) << "the locations window was left open";
 }
 
+// The same for the battle pass: a visit ends only when its window is gone.
+TEST(BotThroughTheInterface, ClosesTheBattlePassWindowEvenWhenItsButtonAnswersLate) {
+  test::TempFolder folder("island-bot-season");
+  engine::Log::SetStandardErrorEnabled(false);
+  game::GameAppOptions options;
+  options.saveDir = folder.Path();
+  game::GameApp app(options);
+  ASSERT_TRUE(app.Start());
+  sim::AddBot(app.World());
+  engine::UiSystem& ui = engine::UiSystem::Get(app.World());
+  // The first visit comes once a reward waits in the pass.
+  bool shown = false;
+  for (int i = 0; i < static_cast<int>(1800.0 / kFrame) && !shown; ++i) {
+    app.Frame(kFrame);
+    shown = ui.IsVisible("BattlePassWindow");
+  }
+  ASSERT_TRUE(shown) << "the bot never visited the battle pass";
+  // The close button sits deep in the window's card.
+  const auto findClose = [](auto& self, engine::SceneObject& object) -> engine::Button* {
+    for (engine::SceneObject* child : object.Children()) {
+      if (child->Name() == "CloseButton") return child->GetComponent<engine::Button>();
+      if (engine::Button* found = self(self, *child)) return found;
+    }
+    return nullptr;
+  };
+  engine::SceneObject* window = app.World().FindObject("BattlePassWindow");
+  ASSERT_NE(window, nullptr);
+  engine::Button* close = findClose(findClose, *window);
+  ASSERT_NE(close, nullptr);
+  close->SetInteractable(false);
+  for (int i = 0; i < static_cast<int>(25.0 / kFrame); ++i) app.Frame(kFrame);
+  close->SetInteractable(true);
+  for (int i = 0; i < static_cast<int>(5.0 / kFrame) && ui.IsVisible("BattlePassWindow"); ++i) app.Frame(kFrame);
+  engine::Log::SetStandardErrorEnabled(true);
+  EXPECT_FALSE(ui.IsVisible("BattlePassWindow")) << "the battle pass window was left open";
+}
+
 }  // namespace
