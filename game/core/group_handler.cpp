@@ -447,6 +447,14 @@ constexpr float kLockedRowAlpha = 0.6f;
 
 UpgradeBigItemHandler* GroupHandler::BigItem() const { return _upgradeBigItemHandler.Get(); }
 
+void GroupHandler::CameraFoucus() {
+  const int32_t stageIndex = std::max(0, _currentVisualLevel);
+  if (static_cast<size_t>(stageIndex) >= groupLevels.size()) return;
+  if (const engine::SceneObject* anchor = groupLevels[static_cast<size_t>(stageIndex)].Anchor())
+    if (CameraFocus* camera = FindFeature<CameraFocus>(GetWorld()))
+      camera->FocusOn(anchor->Position(), _targetSimplePositionOffset, false);
+}
+
 void GroupHandler::InstantateUpgradeBigItemHandler() {
   if (autoCollect || _upgradeBigItemHandler) return;
   GameController* controller = Controller();
@@ -528,7 +536,9 @@ void GroupHandler::UpdateUIState() {
   if (autoCollect || !row) return;
   const GameController* controller = Controller();
   const bool hasLevel = currentLevel > 0;
-  const bool canPaySpeed = controller && controller->CanUseCoins(GetCollectionSpeedPrice());
+  TutorialSteps* tutorial = _useInTutorial ? FindFeature<TutorialSteps>(GetWorld()) : nullptr;
+  const bool guided = tutorial && tutorial->OnTutorialGroup(*this);
+  const bool canPaySpeed = guided || (controller && controller->CanUseCoins(GetCollectionSpeedPrice()));
   row->UpdateBuyButton(!(hasLevel && collectionSpeedLevel < collectionSpeedMaxLevel && canPaySpeed));
   const bool canPayAuto = controller && controller->CanUseDiamonds(autoCollectingPrice);
   row->UpdateAutoCollectButton(!(hasLevel && !autoAutoCollect && canPayAuto));

@@ -139,6 +139,8 @@ class GroupHandler : public engine::Component {
   // row's frame calls this).
   void UpdateUIState();
   UpgradeBigItemHandler* BigItem() const;
+  // The camera flies to the stage on show (a tutorial points at the group).
+  void CameraFoucus();
 
   void SaveSettings() const;
 

@@ -23,6 +23,7 @@
 #include "game/core/group_controller.h"
 #include "game/core/group_handler.h"
 #include "game/core/short_scale_string.h"
+#include "game/features/tutorial/tutorial_controller.h"
 #include "game/services/localization/localization_manager.h"
 #include "game/ui/hud/game_ui.h"
 
@@ -178,12 +179,23 @@ void ProductionUIHandler::TakeReward(bool useCoinEffect) {
   _waitingForTap = false;
   StartCycleAt(GetWorld().GetClock().Time());
   ChangeUI(0);
+  if (TutorialController* tutorial = TutorialController::Instance())
+    tutorial->FinishAdditional(TutorialController::kProductionLesson);
 }
 
 void ProductionUIHandler::ShowReward() {
   _isCollecting = false;
   _waitingForTap = true;
   ChangeUI(1);
+  // The first full bar of a tutorial group teaches taking: the hand on its button, the
+  // camera on the group.
+  GroupHandler* group = groupHandler.Get();
+  TutorialController* tutorial = TutorialController::Instance();
+  if (!group || !group->_useInTutorial || !tutorial ||
+      !tutorial->AdditionalStartable(TutorialController::kProductionLesson))
+    return;
+  tutorial->StartAdditional(TutorialController::kProductionLesson, 0, _takeRewardUI.Get());
+  group->CameraFoucus();
 }
 
 // ---- placement -----------------------------------------------------------------------------

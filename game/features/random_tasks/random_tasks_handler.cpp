@@ -23,6 +23,7 @@
 #include "game/core/properties_keys.h"
 #include "game/core/utility_helper.h"
 #include "game/services/localization/localization_manager.h"
+#include "game/features/tutorial/tutorial_controller.h"
 #include "game/ui/hud/game_ui.h"
 
 namespace game {
@@ -205,6 +206,9 @@ void RandomTasksHandler::CheckCurrentTask() {
     ChooseNewTask();
   }
   UpdateUI();
+  if (_badge == 1)
+    if (TutorialController* tutorial = TutorialController::Instance())
+      tutorial->StartAdditional(TutorialController::kRandomTasksLesson, 1, _collectButton.Get());
 }
 
 // ---- claiming and counting --------------------------------------------------------------------
@@ -212,6 +216,10 @@ void RandomTasksHandler::CheckCurrentTask() {
 void RandomTasksHandler::SetCurrentTask(int32_t /*id*/) {
   // The button may still look ready from a second ago: the task itself decides.
   if (!_started || !IsCurrentComplete()) return;
+  if (TutorialController* tutorial = TutorialController::Instance()) {
+    tutorial->SetAdditionalPath(TutorialController::kRandomTasksLesson, 1, true);
+    tutorial->FinishAdditional(TutorialController::kRandomTasksLesson);
+  }
   const int32_t reward = CurrentReward();
   _currentRandomTaskCounter = 0;
   SaveInt(Key(PropertiesKeys::RandomTaskCount.data()), 0);

@@ -178,7 +178,21 @@ int32_t RewardedTasksManager::CompleteUnclaimed() const {
   return count;
 }
 
-void RewardedTasksManager::OnFrame() { SetBadge(CompleteUnclaimed() > 0); }
+void RewardedTasksManager::OnFrame() {
+  const int32_t complete = CompleteUnclaimed();
+  // The tasks lesson points at the claim button of the last complete task.
+  TutorialController* tutorial = TutorialController::Instance();
+  if (complete > 0 && tutorial && tutorial->AdditionalStartable(TutorialController::kTasksLesson))
+    for (size_t i = _tasks.size(); i-- > 0;) {
+      const TaskInfo& task = _tasks[i];
+      if (task.isRewardCollect || !task.IsComplete()) continue;
+      const TaskItem* row = task.taskItem.Get();
+      tutorial->SetAdditionalTarget(TutorialController::kTasksLesson, 2, _claimButton.Get());
+      tutorial->StartAdditional(TutorialController::kTasksLesson, 1, row ? row->getButton.Get() : nullptr);
+      break;
+    }
+  SetBadge(complete > 0);
+}
 
 void RewardedTasksManager::SetBadge(bool on) {
   if (_badge == static_cast<int>(on)) return;
@@ -201,8 +215,15 @@ void RewardedTasksManager::FillRow(const TaskInfo& task) {
 }
 
 void RewardedTasksManager::Check() {
+  if (TutorialController* tutorial = TutorialController::Instance())
+    tutorial->SetAdditionalPath(TutorialController::kTasksLesson, 0, true);
   for (const TaskInfo& task : _tasks)
     if (!task.isRewardCollect) FillRow(task);
+}
+
+void RewardedTasksManager::Exit() {
+  if (TutorialController* tutorial = TutorialController::Instance())
+    tutorial->SetAdditionalPath(TutorialController::kTasksLesson, 0, false);
 }
 
 // ---- claims -----------------------------------------------------------------------------------
@@ -217,6 +238,8 @@ void RewardedTasksManager::SetCurrentTask(int32_t id) {
   _currentTaskID = id;
   _isRewardCollect = false;
   _currentMultiliper = 2;
+  if (TutorialController* tutorial = TutorialController::Instance())
+    tutorial->SetAdditionalPath(TutorialController::kTasksLesson, 1, true);
   const TaskInfo* task = Chosen();
   if (!task) {
     engine::Log::Error(fmt::format("RewardedTasksManager: no task {} (there are {})", id, _tasks.size()));
@@ -264,6 +287,12 @@ void RewardedTasksManager::CollectReward() {
   PayDiamonds(task->rewardDiamond);
   MarkClaimed(_currentTaskID);
   if (_currentTaskID != kRewardTaskID) CloseRewardPopup();
+  FinishTasksLesson();
+}
+
+void RewardedTasksManager::FinishTasksLesson() {
+  if (TutorialController* tutorial = TutorialController::Instance())
+    tutorial->FinishAdditional(TutorialController::kTasksLesson);
 }
 
 bool RewardedTasksManager::ShowVideo(void (RewardedTasksManager::*completed)(),
@@ -320,6 +349,7 @@ void RewardedTasksManager::PayMultiplied(bool useEvent) {
     return;
   const TaskInfo& task = listTask ? _tasks[static_cast<size_t>(_videoTaskID)] : _rewardTask;
   PayDiamonds(task.rewardDiamond * _currentMultiliper);
+  FinishTasksLesson();
   if (!listTask) return;
   MarkClaimed(_videoTaskID);
   CloseRewardPopup();

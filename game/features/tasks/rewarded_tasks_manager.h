@@ -91,7 +91,7 @@ class RewardedTasksManager : public engine::Component, public RewardedTasks {
 
   // ---- the window and its popups ----
   void Check();
-  void Exit() {}
+  void Exit();
   // A row's claim button: shows the reward popup, then chooses the task.
   void OpenReward(int32_t id);
   void CollectReward();
@@ -122,6 +122,8 @@ class RewardedTasksManager : public engine::Component, public RewardedTasks {
   void OnFrame() override;
 
  private:
+  // A claim was paid: the tasks lesson is over.
+  void FinishTasksLesson();
   std::string Key(std::string_view base) const;
   TaskInfo* Chosen();
   void BuildRows();

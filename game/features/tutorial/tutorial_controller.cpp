@@ -24,6 +24,7 @@
 #include "game/core/game_controller.h"
 #include "game/core/group_handler.h"
 #include "game/core/level_part_handler.h"
+#include "game/core/upgrade_big_item_handler.h"
 #include "game/core/properties_keys.h"
 #include "game/core/utility_helper.h"
 #include "game/services/localization/localization_manager.h"
@@ -564,6 +565,12 @@ void TutorialController::OnUpgradeListShown(int32_t tab) {
     if (!paths.empty()) paths[0].isChecked = true;
     if (paths.size() > 1) paths[1].isChecked = tab == 0;
   }
+  // The second list shows on the last tab only; another tab hides it with its tabs.
+  if (AdditionalRunning(kCollectionLesson)) {
+    std::vector<TutorialPath>& paths = _additionalTutorials[kCollectionLesson].tutorialPaths;
+    if (!paths.empty()) paths[0].isChecked = tab == 5;
+    if (paths.size() > 1 && tab != 5) paths[1].isChecked = false;
+  }
   UpdateTutorial();
 }
 
@@ -582,6 +589,10 @@ void TutorialController::OnUpgradeListClosed() {
     std::vector<TutorialPath>& paths = _additionalTutorials[kLevelPartLesson].tutorialPaths;
     for (size_t i = 0; i < paths.size() && i < 2; ++i) paths[i].isChecked = false;
   }
+  if (AdditionalRunning(kCollectionLesson)) {
+    std::vector<TutorialPath>& paths = _additionalTutorials[kCollectionLesson].tutorialPaths;
+    for (size_t i = 0; i < paths.size() && i < 2; ++i) paths[i].isChecked = false;
+  }
   UpdateTutorial();
 }
 
@@ -598,6 +609,17 @@ void TutorialController::OnSecondListClosed() {
   std::vector<TutorialPath>& paths = _additionalTutorials[kCollectionLesson].tutorialPaths;
   if (!paths.empty()) paths[0].isChecked = false;
   UpdateTutorial();
+}
+
+bool TutorialController::OnTutorialGroup(const GroupHandler& group) {
+  if (group.currentLevel >= 1 && AdditionalStartable(kCollectionLesson)) {
+    // The last path points at this group's own speed button in the big rows.
+    engine::SceneObject* speed = nullptr;
+    if (UpgradeBigItemHandler* row = group.BigItem())
+      if (engine::Button* button = row->buyButton.Get()) speed = &button->Object();
+    StartAdditional(kCollectionLesson, 2, speed);
+  }
+  return AdditionalRunning(kCollectionLesson);
 }
 
 // ---- each frame: follow the target ----------------------------------------------------------
@@ -693,11 +715,11 @@ void TutorialController::OnLateFrame() {
   if (!lesson || _walkPath < 0 || _walkPath >= static_cast<int32_t>(lesson->tutorialPaths.size())) return;
   TutorialPath& path = lesson->tutorialPaths[_walkPath];
   engine::SceneObject* target = ResolveTarget(path);
-  // Something to do first: the fallback shows the way there.
-  const std::string& wantedHint = target && !path.fallback.empty() && !TargetReady(*target)
-                                      ? path.fallbackDescription
-                                      : path.description;
-  if (target && !path.fallback.empty() && !TargetReady(*target))
+  // Something to do first (the control can't be used yet, or its window isn't open): the
+  // fallback shows the way there.
+  const bool elsewhere = !path.fallback.empty() && (!target || !target->ActiveInHierarchy() || !TargetReady(*target));
+  const std::string& wantedHint = elsewhere ? path.fallbackDescription : path.description;
+  if (elsewhere)
     if (engine::SceneObject* other = FindTarget(path.fallback)) target = other;
   if (wantedHint != _hintKey) {
     _hintKey = wantedHint;

@@ -38,7 +38,7 @@
 // Authored fields: "_mainTutorials", "_additionalTutorials" ([{"id", "name", "waitTime",
 // "tutorialPaths": [{"description", "closeUI", "target", "press", "window"}]}]; "press":
 // pressing the control checks the path; "window": the window the control opens; "fallback"
-// and "fallbackDescription": shown while the control can't be used yet), "_overlay" (the overlay's
+// and "fallbackDescription": shown while the control can't be used yet or isn't open), "_overlay" (the overlay's
 // root, a canvas above the panel stack), "_dimTop", "_dimBottom", "_dimLeft", "_dimRight"
 // (the four dark rectangles around the hole), "_frame" (the hole's outline), "_thumbTransform"
 // (the hand), "_textObject" and "_tutorialText" (the hint card and its label),
@@ -77,7 +77,7 @@ struct TutorialPath {
   std::string target;        // UI path of the control pointed at
   bool press = false;        // pressing the control is the action
   // Pointed at instead while the target can't be used yet (a fast button with no offer, a
-  // button switched off), with its own hint.
+  // button switched off, a control of a window that isn't open), with its own hint.
   std::string fallback;
   std::string fallbackDescription;
   int32_t window = -1;       // checked while this window shows, however it was opened; cleared
@@ -180,6 +180,7 @@ class TutorialController final : public engine::Component, public TutorialSteps 
   void OnUpgradeListClosed() override;
   void OnSecondListTab(int32_t tab) override;
   void OnSecondListClosed() override;
+  bool OnTutorialGroup(const GroupHandler& group) override;
 
   void Load(engine::Fields& fields) override;
 

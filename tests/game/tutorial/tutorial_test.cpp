@@ -29,6 +29,18 @@ namespace {
 
 constexpr double kFrame = 1.0 / 30.0;
 
+// The lessons their features start on the way, under their saved keys at location 1.
+constexpr const char* kTasksDone = "tutorial_tasks.1";
+constexpr const char* kCollectionDone = "tutorial_collection.1";
+constexpr const char* kProductionDone = "tutorial_production.1";
+constexpr const char* kRandomTasksDone = "tutorial_random_tasks.1";
+
+// A player who has been through the lessons the features start on the way: the main sequence
+// then runs alone.
+void LessonsOnTheWayDone(engine::PreferenceStore& store) {
+  for (const char* key : {kTasksDone, kCollectionDone, kProductionDone, kRandomTasksDone}) store.SetInt(key, 1);
+}
+
 class TutorialTest : public ::testing::Test {
  protected:
   // `saved` is written to the store before the location loads (a returning player's keys).
@@ -91,7 +103,7 @@ class TutorialTest : public ::testing::Test {
 // ---- a first-time player ---------------------------------------------------------------------
 
 TEST_F(TutorialTest, AFirstTimePlayerIsLedThroughEveryMainStepInOrder) {
-  Start(/*guided=*/true);
+  Start(/*guided=*/true, LessonsOnTheWayDone);
   struct Step {
     int32_t state;
     std::vector<std::string> hints;  // in the order they show
@@ -147,7 +159,7 @@ TEST_F(TutorialTest, AFirstTimePlayerIsLedThroughEveryMainStepInOrder) {
   EXPECT_EQ(spinner->_freeSpinsCount, freeSpins);
   EXPECT_EQ(Count("adsShown"), adsBefore) << "time travel, spin and diamonds of the tutorial need no video";
   EXPECT_EQ(Count("timeTravels"), 1);
-  // Location 1 authors no lesson of the first part beyond the main steps: that part is over.
+  // With the lessons on the way behind the player, the first part is over.
   EXPECT_TRUE(tutorial->endFirstTutorial);
 }
 
@@ -202,6 +214,7 @@ TEST_F(TutorialTest, AShopStepDoneDuringThePauseIsKept) {
 // "task1" at location 2 can never share one key. The old bare key is not read.
 TEST_F(TutorialTest, LessonKeysCarryTheirLocationAfterADot) {
   Start(/*guided=*/true, [](engine::PreferenceStore& store) {
+    LessonsOnTheWayDone(store);
     store.SetInt("tutorial_state", 9);
     store.SetInt("tutorial_level_part", 1);  // the old form of the key: not this location's
   });
@@ -220,6 +233,7 @@ TEST_F(TutorialTest, LessonKeysCarryTheirLocationAfterADot) {
 
 TEST_F(TutorialTest, ASavedLessonIsReadBackUnderItsDottedKey) {
   Start(/*guided=*/true, [](engine::PreferenceStore& store) {
+    LessonsOnTheWayDone(store);
     store.SetInt("tutorial_state", 9);
     store.SetInt("tutorial_level_part.1", 1);
   });
