@@ -63,9 +63,10 @@ class TutorialSteps {
   // The second list (research and generation) showed tab `tab`, or closed.
   virtual void OnSecondListTab(int32_t tab) { (void)tab; }
   virtual void OnSecondListClosed() {}
-  // Every frame for a hand-collected group marked for the tutorial while its big row shows:
-  // a group with a level may start the collection-speed lesson. True while that lesson runs
-  // (its buy button then stays usable: the guided purchase costs at most the coins held).
+  // Every frame for a hand-collected group marked for the tutorial (from its bar, and from its
+  // big row while that shows): a group with a level may start the collection-speed lesson.
+  // True while that lesson runs (the row's speed button then stays usable: the guided
+  // purchase costs at most the coins held).
   virtual bool OnTutorialGroup(const GroupHandler& group) {
     (void)group;
     return false;

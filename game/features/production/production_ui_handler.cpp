@@ -122,6 +122,10 @@ void ProductionUIHandler::StartCycleAt(double startTime) {
 
 void ProductionUIHandler::OnFrame() {
   const double now = GetWorld().GetClock().Time();
+  // The bar of a tutorial group shows once the group has a level: its speed lesson may begin
+  // (the big rows themselves sleep while their list is hidden).
+  if (const GroupHandler* group = groupHandler.Get(); group && group->_useInTutorial)
+    if (TutorialSteps* tutorial = FindFeature<TutorialSteps>(GetWorld())) tutorial->OnTutorialGroup(*group);
   for (int paid = 0; _isCollecting && paid < kMostCyclesAFrame; ++paid) {
     const double end = _cycleStart + _cycleLength;
     if (now < end) break;

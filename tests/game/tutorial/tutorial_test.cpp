@@ -19,8 +19,11 @@
 #include "game/app/game_app.h"
 #include "game/core/event_counters.h"
 #include "game/core/game_controller.h"
+#include "game/core/group_controller.h"
 #include "game/core/player_data.h"
+#include "game/features/random_tasks/random_tasks_handler.h"
 #include "game/features/spinner/spinner_controller.h"
+#include "game/features/tasks/rewarded_tasks_manager.h"
 #include "game/features/tutorial/tutorial_controller.h"
 #include "game/services/localization/localization_manager.h"
 #include "game/ui/panels/ui_panels_controller.h"
@@ -276,6 +279,83 @@ TEST_F(TutorialTest, ClosingTheShopMidwayPointsBackAtItsButton) {
   game::UIPanelsController::Instance()->CloseAllWindows();
   EXPECT_TRUE(RunUntil([this] { return tutorial->CurrentHint() == "Tutorial.OpenShop" && tutorial->GuidanceShown(); }, 3.0));
   EXPECT_EQ(tutorial->tutorialState, 8);
+}
+
+// ---- the lessons the features start on the way ------------------------------------------------
+
+// Past the main sequence, each lesson that a feature starts is walked alone (the others are
+// behind the player): what brings it on, the hints it shows in their order, and its saved key
+// once the player did what it teaches by pressing what the hand points at.
+TEST_F(TutorialTest, EachLessonOnTheWayIsStartedByItsFeatureAndWalkedToItsEnd) {
+  const auto raise = [](game::GroupController* line, int32_t level) {
+    ASSERT_NE(line, nullptr);
+    if (line->currentLevel < level) line->UpdateLevel(false, false, level - line->currentLevel);
+  };
+  // The shamans' hut is the hand-collected group marked for the tutorial: a save with its
+  // first level brings its lessons on at once.
+  constexpr const char* kShamansLevel = "l1.line.shamans.level";
+  const struct {
+    const char* savedKey;
+    const char* savedLevel;  // a line's level key the save holds at 1, or null
+    std::function<void()> bringOn;
+    std::vector<std::string> hints;
+    int64_t speedBought;  // collection speed levels bought on the way
+  } cases[] = {
+      {kTasksDone, nullptr,
+       [&] {
+         const game::TaskInfo& task = game::RewardedTasksManager::Instance()->_tasks.at(0);
+         raise(task.groupController.Get(), task.neededLevel);
+       },
+       {"Tutorial.OpenTasks", "Tutorial.ChooseTask", "Tutorial.ClaimTask"}, 0},
+      {kCollectionDone, kShamansLevel,
+       [&] {
+         // Less than the speed costs: the guided purchase takes what is held.
+         game::GameController* game = game::GameController::Instance();
+         game->UpdateCoins(-game->playerCoins(), false);
+       },
+       {"Tutorial.OpenSecondList", "Tutorial.OpenBigRows", "Tutorial.BuyCollectionSpeed"}, 1},
+      {kProductionDone, kShamansLevel, [] {}, {"Tutorial.TakeProduction"}, 0},
+      {kRandomTasksDone, nullptr,
+       [&] {
+         const game::TaskInfo& task = game::RandomTasksHandler::Instance()->_tasks.at(0);
+         raise(task.groupController.Get(), task.neededLevel);
+       },
+       {"Tutorial.OpenTasks", "Tutorial.OpenRandomTasks", "Tutorial.ClaimRandomTask"}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.savedKey);
+    Start(/*guided=*/true, [&](engine::PreferenceStore& store) {
+      LessonsOnTheWayDone(store);
+      store.SetInt(c.savedKey, 0);
+      store.SetInt("tutorial_state", 9);
+      store.SetInt("tutorial_level_part.1", 1);
+      if (c.savedLevel) store.SetInt(c.savedLevel, 1);
+    });
+    ASSERT_TRUE(tutorial->isTutorial);
+    if (!c.savedLevel) {
+      Run(1.0);
+      EXPECT_FALSE(tutorial->GuidanceShown()) << "nothing to teach before the feature's moment";
+    }
+    c.bringOn();
+    const int64_t steps = Count("tutorialSteps");
+    std::vector<std::string> seen;
+    const bool done = RunUntil([&] {
+      if (app->Prefs().GetInt(c.savedKey, 0) == 1) return true;
+      if (!tutorial->GuidanceShown()) return false;
+      const std::string& hint = tutorial->CurrentHint();
+      if (seen.empty() || seen.back() != hint) seen.push_back(hint);
+      PressHand();
+      Run(0.3);
+      return false;
+    }, 240.0);
+    ASSERT_TRUE(done) << "stuck after " << testing::PrintToString(seen);
+    EXPECT_EQ(seen, c.hints);
+    EXPECT_EQ(Count("tutorialSteps"), steps + 1);
+    EXPECT_TRUE(tutorial->endTutorial) << "the last lesson left ends the tutorial";
+    EXPECT_EQ(Count("tutorialDone"), 1);
+    EXPECT_EQ(Count("collectionUpgrades"), c.speedBought);
+    EXPECT_GE(game::GameController::Instance()->playerCoins(), 0.0) << "a guided purchase never runs into debt";
+  }
 }
 
 }  // namespace
