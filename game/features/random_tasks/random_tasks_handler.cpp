@@ -22,8 +22,8 @@
 #include "game/core/game_texts.h"
 #include "game/core/properties_keys.h"
 #include "game/core/utility_helper.h"
-#include "game/services/localization/localization_manager.h"
 #include "game/features/tutorial/tutorial_controller.h"
+#include "game/services/localization/localization_manager.h"
 #include "game/ui/hud/game_ui.h"
 
 namespace game {
@@ -216,10 +216,9 @@ void RandomTasksHandler::CheckCurrentTask() {
 void RandomTasksHandler::SetCurrentTask(int32_t /*id*/) {
   // The button may still look ready from a second ago: the task itself decides.
   if (!_started || !IsCurrentComplete()) return;
-  if (TutorialController* tutorial = TutorialController::Instance()) {
-    tutorial->SetAdditionalPath(TutorialController::kRandomTasksLesson, 1, true);
+  // Choosing the task is what the seasonal lesson teaches: every path of it is done.
+  if (TutorialController* tutorial = TutorialController::Instance())
     tutorial->FinishAdditional(TutorialController::kRandomTasksLesson);
-  }
   const int32_t reward = CurrentReward();
   _currentRandomTaskCounter = 0;
   SaveInt(Key(PropertiesKeys::RandomTaskCount.data()), 0);
