@@ -5,6 +5,7 @@
 //            window, exchanges the gifts of a tile that is ready ("Tile<k>/Collect"), claims
 //            each ready reward (its "Collect" button; the list is dragged to bring it into
 //            view) and the bonus reward ("RandomClaim"), then closes the window
+//   preview  comes straight back from a skin's preview ("BattlePassPreview/Bar/Back")
 #include "apps/island-sim/habit_season.h"
 
 #include <optional>
@@ -30,6 +31,7 @@ constexpr double kClaimInterval = 30.0;  // seconds between visits to the pass
 constexpr int kMaxWindowLooks = 40;      // a visit ends after this many looks, whatever is left
 constexpr const char* kWindow = "BattlePassWindow";
 constexpr const char* kSteps = "BattlePassContent/Steps";
+constexpr const char* kPreviewBack = "BattlePassPreview/Bar/Back";
 constexpr int kTiles = 5;
 constexpr int kCloseTries = 4;           // presses of the close button before a straight click
 
@@ -61,6 +63,8 @@ class SeasonHabit final : public BotHabit {
   }
 
   bool Play(BotContext& bot) override {
+    // A skin's preview hides the window and the HUD: a player comes back from it at once.
+    if (bot.ui.IsVisible(kPreviewBack)) return bot.Press(kPreviewBack) || true;
     if (visiting_) return Visit(bot);
     if (bot.time < nextLook_) return false;
     nextLook_ = bot.time + kLookInterval;
