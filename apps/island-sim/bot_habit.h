@@ -51,6 +51,9 @@ struct BotContext {
   std::string PathOf(engine::SceneObject& object) const;
   // Shown, interactable and pressed: true when the click landed.
   bool Press(const std::string& path) const;
+  // Press, but only where nothing else lies over the control's centre: things over the island
+  // float under the HUD, and where a HUD control covers one a finger would press the HUD.
+  bool PressUncovered(const std::string& path) const;
   bool ScrollIntoView(const std::string& path) const { return sim::ScrollIntoView(ui, path); }
 };
 

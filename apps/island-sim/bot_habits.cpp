@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 
 #include "engine/object/scene_object.h"
@@ -40,6 +41,15 @@ bool BotContext::Press(const std::string& path) const {
   const engine::Button* button = ui.FindControl<engine::Button>(path);
   if (button && !button->IsInteractable()) return false;
   return ui.Click(path);
+}
+
+bool BotContext::PressUncovered(const std::string& path) const {
+  const engine::SceneObject* target = ui.FindUiObject(path);
+  const std::optional<glm::vec2> center = target ? ui.ScreenCenter(path) : std::nullopt;
+  if (!center) return false;
+  for (const engine::SceneObject* hit = ui.HitTest(*center); hit; hit = hit->Parent())
+    if (hit == target) return Press(path);
+  return false;
 }
 
 bool ScrollIntoView(engine::UiSystem& ui, const std::string& row) {

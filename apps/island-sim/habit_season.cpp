@@ -72,7 +72,7 @@ class SeasonHabit final : public BotHabit {
       nextGift_ = bot.time + kGiftInterval;
       return true;
     }
-    if (bot.time >= nextClaim_ && bot.ui.IsVisible("BattlePassButton/Badge") && PressUncovered(bot, "BattlePassButton")) {
+    if (bot.time >= nextClaim_ && bot.ui.IsVisible("BattlePassButton/Badge") && bot.PressUncovered("BattlePassButton")) {
       nextClaim_ = bot.time + kClaimInterval;
       visiting_ = true;
       leaving_ = false;
@@ -91,7 +91,7 @@ class SeasonHabit final : public BotHabit {
     for (engine::SceneObject* marker : markers) {
       const engine::UiTransform* rect = engine::UiTransform::Find(*marker);
       if (!marker->ActiveInHierarchy() || !rect || !rect->IsVisible()) continue;
-      if (PressUncovered(bot, bot.PathOf(*marker))) return true;
+      if (bot.PressUncovered(bot.PathOf(*marker))) return true;
     }
     return false;
   }
@@ -152,15 +152,6 @@ class SeasonHabit final : public BotHabit {
     return true;
   }
 
-  // Over the island a HUD control may cover a marker: a finger would press the HUD.
-  static bool PressUncovered(BotContext& bot, const std::string& path) {
-    const engine::SceneObject* target = bot.ui.FindUiObject(path);
-    const std::optional<glm::vec2> center = target ? bot.ui.ScreenCenter(path) : std::nullopt;
-    if (!center) return false;
-    for (const engine::SceneObject* hit = bot.ui.HitTest(*center); hit; hit = hit->Parent())
-      if (hit == target) return bot.Press(path);
-    return false;
-  }
 
   double nextLook_ = 0.0;
   double nextGift_ = 0.0;

@@ -50,7 +50,7 @@ class TreasureHabit final : public BotHabit {
     if (TakeTreasureReward(bot)) return true;
     if (bot.ui.IsVisible("SurpriseBoxWatchButton")) return bot.Press("SurpriseBoxWatchButton");
     if (bot.Press("SurpriseBoxButton")) return true;
-    if (PressUncovered(bot, "ChestButton") || PressUncovered(bot, "BoatButton")) return true;
+    if (bot.PressUncovered("ChestButton") || bot.PressUncovered("BoatButton")) return true;
     if (bot.time >= nextBubble_ && TapBubble(bot)) {
       nextBubble_ = bot.time + kBubbleInterval;
       return true;
@@ -79,21 +79,11 @@ class TreasureHabit final : public BotHabit {
     for (game::RandomRewardUIHandler* bubble : bubbles) {
       const engine::UiTransform* transform = engine::UiTransform::Find(bubble->Object());
       if (!transform || !transform->IsVisible()) continue;
-      if (PressUncovered(bot, bot.PathOf(bubble->Object()))) return true;
+      if (bot.PressUncovered(bot.PathOf(bubble->Object()))) return true;
     }
     return false;
   }
 
-  // Things over the island float under the HUD: where a HUD control covers one, a finger
-  // would press the HUD, so the bot leaves it alone.
-  static bool PressUncovered(BotContext& bot, const std::string& path) {
-    const engine::SceneObject* target = bot.ui.FindUiObject(path);
-    const std::optional<glm::vec2> center = target ? bot.ui.ScreenCenter(path) : std::nullopt;
-    if (!center) return false;
-    for (const engine::SceneObject* hit = bot.ui.HitTest(*center); hit; hit = hit->Parent())
-      if (hit == target) return bot.Press(path);
-    return false;
-  }
 
   // One look to buy, one to close.
   bool Upgrade(BotContext& bot) {

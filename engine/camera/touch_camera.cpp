@@ -398,4 +398,16 @@ void TouchCamera::Load(Fields& fields) {
   }
 }
 
+void TouchCamera::SubscribePicksOf(const Component& owner, std::function<void()> picked) {
+  const SceneObject* target = &owner.Object();
+  onPick.Subscribe(owner.Lifetime(), [target, picked = std::move(picked)](const RaycastHit& hit) {
+    if (!hit.collider || !target->ActiveInHierarchy()) return;
+    for (const SceneObject* above = &hit.collider->Object(); above; above = above->Parent())
+      if (above == target) {
+        picked();
+        return;
+      }
+  });
+}
+
 }  // namespace engine

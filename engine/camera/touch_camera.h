@@ -76,6 +76,10 @@ class TouchCamera : public Component {
 
   // A tap hit a collider. The hit's pointers are valid for this frame only.
   Signal<const RaycastHit&> onPick;
+  // `picked` runs whenever a tap lands on `owner`'s object or anything below it while that
+  // object is active, for as long as `owner` lives (island things that answer a tap: a chest,
+  // a gift).
+  void SubscribePicksOf(const Component& owner, std::function<void()> picked);
 
   // ---- pan bounds ----
   // min and max are world (x, z) for the ground plane and (x, y) for the vertical one. A pair

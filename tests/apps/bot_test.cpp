@@ -21,6 +21,16 @@ namespace {
 
 constexpr double kFrame = 1.0 / 30.0;
 
+// Plays until the window shows, for at most `seconds` of game time; true when it showed.
+bool PlayUntilShown(game::GameApp& app, const char* window, double seconds) {
+  engine::UiSystem& ui = engine::UiSystem::Get(app.World());
+  for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
+    app.Frame(kFrame);
+    if (ui.IsVisible(window)) return true;
+  }
+  return false;
+}
+
 TEST(BotThroughTheInterface, TapsHoldsSwitchesTabsAndBuysRowsOnlyByPressing) {
   test::TempFolder folder("island-bot");
   engine::Log::SetStandardErrorEnabled(false);
@@ -83,12 +93,7 @@ TEST(BotThroughTheInterface, ClosesTheLocationsWindowEvenWhenItsButtonAnswersLat
   sim::AddBot(app.World());
   engine::UiSystem& ui = engine::UiSystem::Get(app.World());
   // The habit's first look at the window, a minute into the location.
-  bool shown = false;
-  for (int i = 0; i < static_cast<int>(180.0 / kFrame) && !shown; ++i) {
-    app.Frame(kFrame);
-    shown = ui.IsVisible("LocationsWindow");
-  }
-  ASSERT_TRUE(shown) << "the bot never looked at the locations";
+  ASSERT_TRUE(PlayUntilShown(app, "LocationsWindow", 180.0)) << "the bot never looked at the locations";
   engine::Button* close = ui.FindControl<engine::Button>("LocationsWindow/CloseButton");
   ASSERT_NE(close, nullptr);
   close->SetInteractable(false);
@@ -111,12 +116,7 @@ TEST(BotThroughTheInterface, ClosesTheBattlePassWindowEvenWhenItsButtonAnswersLa
   sim::AddBot(app.World());
   engine::UiSystem& ui = engine::UiSystem::Get(app.World());
   // The first visit comes once a reward waits in the pass.
-  bool shown = false;
-  for (int i = 0; i < static_cast<int>(1800.0 / kFrame) && !shown; ++i) {
-    app.Frame(kFrame);
-    shown = ui.IsVisible("BattlePassWindow");
-  }
-  ASSERT_TRUE(shown) << "the bot never visited the battle pass";
+  ASSERT_TRUE(PlayUntilShown(app, "BattlePassWindow", 1800.0)) << "the bot never visited the battle pass";
   // The close button sits deep in the window's card.
   const auto findClose = [](auto& self, engine::SceneObject& object) -> engine::Button* {
     for (engine::SceneObject* child : object.Children()) {

@@ -25,14 +25,7 @@ constexpr const char* kBurst = "effects/NewStage";
 void HidenObjectClickable::OnStart() {
   auto* touch = GetWorld().FindFirst<engine::TouchCamera>();
   if (!touch) return;
-  touch->onPick.Subscribe(Lifetime(), [this](const engine::RaycastHit& hit) {
-    if (!hit.collider || !Object().ActiveInHierarchy()) return;
-    for (const engine::SceneObject* above = &hit.collider->Object(); above; above = above->Parent())
-      if (above == &Object()) {
-        TakeReward();
-        return;
-      }
-  });
+  touch->SubscribePicksOf(*this, [this] { TakeReward(); });
 }
 
 void HidenObjectClickable::Place(HidenObjectController& controller, int32_t typeID) {

@@ -49,14 +49,7 @@ void SpecialRewardHandler::Load(engine::Fields& f) { f.Ref("specialRewardControl
 void SpecialRewardHandler::OnStart() {
   auto* touch = GetWorld().FindFirst<engine::TouchCamera>();
   if (!touch) return;
-  touch->onPick.Subscribe(Lifetime(), [this](const engine::RaycastHit& hit) {
-    if (!hit.collider || !Object().ActiveInHierarchy()) return;
-    for (const engine::SceneObject* above = &hit.collider->Object(); above; above = above->Parent())
-      if (above == &Object()) {
-        TakeReward();
-        return;
-      }
-  });
+  touch->SubscribePicksOf(*this, [this] { TakeReward(); });
 }
 
 void SpecialRewardHandler::TakeReward() {
