@@ -335,12 +335,14 @@ TEST_F(SimTest, LocationScreenshotsShowALivelySeaAtEverySize) {
   } shots[] = {{"720x1280", 720, 1280, "13.5"}, {"1280x720", 1280, 720, "18.5"}, {"1080x2400", 1080, 2400, "0"}};
   for (const auto& shot : shots) {
     const std::string path = (dir_ / (std::string(shot.size) + ".png")).string();
-    ASSERT_EQ(Sim({"--seconds", "6", "--size", shot.size, "--hour", shot.hour, "--screenshot", path,
-                   "--save-dir", save}).exitCode, 0) << shot.size;
+    const SimRun run = Sim({"--seconds", "6", "--size", shot.size, "--hour", shot.hour, "--screenshot", path,
+                            "--save-dir", save});
+    // The log's end says why a run failed, where CI shows nothing else of it.
+    ASSERT_EQ(run.exitCode, 0) << shot.size << "\n" << run.err.substr(run.err.size() > 4000 ? run.err.size() - 4000 : 0);
     std::vector<uint8_t> rgba;
     int width = 0, height = 0;
     std::string error;
-    ASSERT_TRUE(engine::ReadPng(path, width, height, rgba, error)) << error;
+    ASSERT_TRUE(engine::ReadPng(path, width, height, rgba, error)) << error << "\n" << run.err;
     EXPECT_EQ(width, shot.width);
     EXPECT_EQ(height, shot.height);
     if (std::string(shot.hour) != "13.5") continue;
@@ -350,7 +352,7 @@ TEST_F(SimTest, LocationScreenshotsShowALivelySeaAtEverySize) {
         const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
         colours.insert(p[0] | (p[1] << 8) | (p[2] << 16));
       }
-    EXPECT_GT(colours.size(), 200u) << "the lowest fifth of the day picture is nearly flat";
+    EXPECT_GT(colours.size(), 200u) << "the lowest fifth of the day picture is nearly flat; the log:\n" << run.err;
   }
 }
 
