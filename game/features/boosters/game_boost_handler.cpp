@@ -24,6 +24,7 @@
 #include "game/core/utility_helper.h"
 #include "game/features/clock/time_manager.h"
 #include "game/features/tutorial/tutorial_controller.h"
+#include "game/services/ads/rewarded_video.h"
 #include "game/services/localization/localization_manager.h"
 
 namespace game {
@@ -282,31 +283,18 @@ void GameBoostHandler::DoubleMoney() {
   if (!CanAddMinutes()) return;
   GameController* game = GameController::Instance();
   if (!game || game->isAdWatching) return;
-  game->isAdWatching = true;
-  if (game->CanUseNoAdTickets(1)) {
-    game->UpdateNoAdTickets(-1);
-    OnAdSuccesedDoubleMoney(false);
-  } else if (AdsOperations* ads = FindFeature<AdsOperations>(GetWorld());
-             ads && ads->Loaded(AdsOperations::AdType::RewardedVideo)) {
-    const engine::Handle<GameBoostHandler> self = HandleAs<GameBoostHandler>();
-    ads->Show(
-        AdsOperations::AdType::RewardedVideo, [self] { if (self) self->OnAdSuccesedDoubleMoney(true); },
-        [self] { if (self) self->OnAdCancel(); });
-  } else {
-    // No video to show: nothing is started and other ads may run again.
-    game->isAdWatching = false;
-  }
+  RewardedVideo video;
+  // The name follows what the video buys when it ends: the boost may have run out meanwhile.
+  video.placement = [this] { return std::string(ExtendsBoost() ? "ad_doubleMoney15" : "ad_doubleMoney5"); };
+  video.onReward = [this] { OnAdSuccesedDoubleMoney(); };
+  WatchRewardedVideo(*this, std::move(video));
   if (HapticsOperations* haptics = FindFeature<HapticsOperations>(GetWorld())) haptics->TriggerTaptic("Light");
 }
 
-void GameBoostHandler::OnAdSuccesedDoubleMoney(bool useEvent) {
-  if (GameController* game = GameController::Instance()) game->isAdWatching = false;
-  const bool extension = _moneyBoostTimerStart && _timeCount <= kBoostSeconds;
-  if (useEvent) {
-    if (RewardedTasks* tasks = FindFeature<RewardedTasks>(GetWorld())) tasks->UpdateAdTask(true);
-    if (AnalyticsEvents* analytics = FindFeature<AnalyticsEvents>(GetWorld()))
-      analytics->DesignEvent(extension ? "ad_doubleMoney15" : "ad_doubleMoney5");
-  }
+bool GameBoostHandler::ExtendsBoost() const { return _moneyBoostTimerStart && _timeCount <= kBoostSeconds; }
+
+void GameBoostHandler::OnAdSuccesedDoubleMoney() {
+  const bool extension = ExtendsBoost();
   EventCounters::Of(GetWorld()).Add("doubleMoneyRuns");
   if (extension) {
     _timeCount += kExtensionSeconds;
@@ -319,11 +307,6 @@ void GameBoostHandler::OnAdSuccesedDoubleMoney(bool useEvent) {
   SaveBoost();
   ShowTimer(true);
   StepDoubleMoney();
-}
-
-void GameBoostHandler::OnAdCancel() {
-  if (GameController* game = GameController::Instance()) game->isAdWatching = false;
-  engine::Log::Info("Rewarded Ad: Closed");
 }
 
 void GameBoostHandler::StepDoubleMoney() {

@@ -102,8 +102,7 @@ class GameBoostHandler : public engine::Component, public BoosterLevels {
   // Starts or extends the boost through a video or a no-ad ticket; nothing once extended.
   void DoubleMoney();
   void ResetDoubleMoney();
-  void OnAdSuccesedDoubleMoney(bool useEvent);
-  void OnAdCancel();
+  void OnAdSuccesedDoubleMoney();
   bool IsBoostRunning() const { return _moneyBoostTimerStart; }
   // The boost's length from its start: 300, or 1200 once extended.
   float TimeCount() const { return _timeCount; }
@@ -127,6 +126,8 @@ class GameBoostHandler : public engine::Component, public BoosterLevels {
 
   engine::PreferenceStore& Store();
   TimePoint Now();
+  // A double-money video now would add minutes to a running boost (else it starts one).
+  bool ExtendsBoost() const;
   void LoadState();
   // The levels as saved, clamped to what content allows (logged when they weren't).
   int32_t LoadLevel(std::string_view base, int32_t highest);

@@ -22,6 +22,7 @@
 #include "game/core/game_texts.h"
 #include "game/core/utility_helper.h"
 #include "game/features/clock/time_manager.h"
+#include "game/services/ads/rewarded_video.h"
 #include "game/services/localization/localization_manager.h"
 #include "game/ui/hud/game_ui.h"
 #include "game/ui/panels/ui_panels_controller.h"
@@ -264,47 +265,20 @@ void OfflineRewardHandler::MultilipeRewardByAd(int32_t multilip) {
   GameController* controller = Controller();
   if (_isRewardCollect || _isVideoShowing || !controller) return;
   const double coins = offlineRewardCount * multilip;
-  controller->isAdWatching = true;
-  if (controller->CanUseNoAdTickets(1)) {
-    controller->UpdateNoAdTickets(-1);
-    OnAdSuccesed(coins, false);
-    return;
-  }
-  AdsOperations* ads = FindFeature<AdsOperations>(GetWorld());
-  if (!ads || !ads->Loaded(AdsOperations::AdType::RewardedVideo)) {
-    // Nothing to show: the payout waits as it was.
-    controller->isAdWatching = false;
-    return;
-  }
-  _isVideoShowing = true;
-  RefreshButtons();
-  const engine::Handle<OfflineRewardHandler> self = HandleAs<OfflineRewardHandler>();
-  ads->Show(
-      AdsOperations::AdType::RewardedVideo,
-      [self, coins] {
-        if (OfflineRewardHandler* handler = self.Get()) handler->OnAdSuccesed(coins, true);
-      },
-      [self] {
-        if (OfflineRewardHandler* handler = self.Get()) handler->OnAdCancel();
-      });
-}
-
-void OfflineRewardHandler::OnAdSuccesed(double coins, bool useEvent) {
-  _isVideoShowing = false;
-  if (GameController* controller = Controller()) controller->isAdWatching = false;
-  if (_isRewardCollect) return;  // a late or repeated success pays nothing more
-  if (useEvent) {
-    if (RewardedTasks* tasks = FindFeature<RewardedTasks>(GetWorld())) tasks->UpdateAdTask(true);
-    if (AnalyticsEvents* analytics = FindFeature<AnalyticsEvents>(GetWorld())) analytics->DesignEvent("ad_offline1");
-  }
-  Pay(coins);
-}
-
-void OfflineRewardHandler::OnAdCancel() {
-  // Also called after a video that was watched to the end; then the payout is already made.
-  _isVideoShowing = false;
-  if (GameController* controller = Controller()) controller->isAdWatching = false;
-  engine::Log::Info("Rewarded Ad: Closed");
+  RewardedVideo video;
+  video.placement = "ad_offline1";
+  video.onShowing = [this] {
+    _isVideoShowing = true;
+    RefreshButtons();
+  };
+  // Also closed after a video that was watched to the end; then the payout is already made.
+  const auto ended = [this] { _isVideoShowing = false; };
+  video.onEnded = ended;
+  video.onClosed = ended;
+  video.due = [this] { return !_isRewardCollect; };  // a late or repeated success pays nothing more
+  video.onReward = [this, coins] { Pay(coins); };
+  // Nothing to show: the payout waits as it was.
+  WatchRewardedVideo(*this, std::move(video));
 }
 
 void OfflineRewardHandler::MultilipeRewardByDiamonds(int32_t multilip) {

@@ -88,8 +88,6 @@ class OfflineRewardHandler : public engine::Component {
   void CollectReward();
   void MultilipeRewardByAd(int32_t multilip);
   void MultilipeRewardByDiamonds(int32_t multilip);
-  void OnAdSuccesed(double coins, bool useEvent);
-  void OnAdCancel();
 
   // The payout is taken, or there is none.
   bool IsRewardCollect() const { return _isRewardCollect; }

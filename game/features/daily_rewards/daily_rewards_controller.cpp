@@ -17,6 +17,7 @@
 #include "game/core/utility_helper.h"
 #include "game/features/clock/time_manager.h"
 #include "game/features/daily_rewards/daily_rewards_item_handler.h"
+#include "game/services/ads/rewarded_video.h"
 #include "game/services/localization/localization_manager.h"
 #include "game/ui/panels/timer_ui.h"
 #include "game/ui/panels/ui_panels_controller.h"
@@ -266,44 +267,17 @@ void DailyRewardsController::MultilipeRewardByAd(int32_t multilip) {
   if (_isRewardCollect || _adShowing || !Row(_currentReward)) return;
   GameController* game = GameController::Instance();
   if (!game) return;
-  if (game->CanUseNoAdTickets(1)) {
-    game->UpdateNoAdTickets(-1);
-    OnAdSuccesed(multilip, false);
-    return;
-  }
-  AdsOperations* ads = FindFeature<AdsOperations>(GetWorld());
-  if (!ads || !ads->Loaded(AdsOperations::AdType::RewardedVideo)) {
-    engine::Log::Info("Rewarded Ad: not loaded");
-    return;
-  }
-  game->isAdWatching = true;
-  _adShowing = true;
-  const engine::Handle<DailyRewardsController> self = engine::HandleTo(this);
-  ads->Show(
-      AdsOperations::AdType::RewardedVideo,
-      [self, multilip] {
-        if (DailyRewardsController* daily = self.Get()) daily->OnAdSuccesed(multilip, true);
-      },
-      [self] {
-        if (DailyRewardsController* daily = self.Get()) daily->OnAdCancel();
-      });
-}
-
-void DailyRewardsController::OnAdSuccesed(int32_t multilip, bool useEvent) {
-  _adShowing = false;
-  if (GameController* game = GameController::Instance()) game->isAdWatching = false;
-  if (useEvent) {
-    if (auto* tasks = FindFeature<RewardedTasks>(GetWorld())) tasks->UpdateAdTask(true);
-    if (auto* analytics = FindFeature<AnalyticsEvents>(GetWorld())) analytics->DesignEvent("ad_daily_reward");
-  }
-  if (_isRewardCollect) return;  // taken some other way while the video played
-  Grant(multilip);
-}
-
-void DailyRewardsController::OnAdCancel() {
-  _adShowing = false;
-  if (GameController* game = GameController::Instance()) game->isAdWatching = false;
-  engine::Log::Info("Rewarded Ad: Closed");
+  RewardedVideo video;
+  video.placement = "ad_daily_reward";
+  video.onShowing = [this] { _adShowing = true; };
+  const auto ended = [this] { _adShowing = false; };
+  video.onEnded = ended;
+  video.onClosed = ended;
+  video.onReward = [this, multilip] {
+    if (_isRewardCollect) return;  // taken some other way while the video played
+    Grant(multilip);
+  };
+  if (WatchRewardedVideo(*this, std::move(video)) == VideoStart::NoVideo) engine::Log::Info("Rewarded Ad: not loaded");
 }
 
 void DailyRewardsController::SimulateTime(float hours) {

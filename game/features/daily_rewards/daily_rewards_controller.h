@@ -54,9 +54,6 @@ class DailyRewardsController final : public engine::Component {
   // ---- the popup's buttons ----
   void CollectReward();
   void MultilipeRewardByAd(int32_t multilip);
-  // ---- the video's outcomes ----
-  void OnAdSuccesed(int32_t multilip, bool useEvent);
-  void OnAdCancel();
   // Developer panel: the last claim moves `hours` back.
   void SimulateTime(float hours);
 

@@ -24,6 +24,7 @@
 #include "game/core/group_handler.h"
 #include "game/core/short_scale_string.h"
 #include "game/features/tutorial/tutorial_controller.h"
+#include "game/services/ads/rewarded_video.h"
 #include "game/services/localization/localization_manager.h"
 #include "game/ui/hud/game_ui.h"
 
@@ -292,33 +293,17 @@ void ProductionUIHandler::AdProductionLevelUpdate() {
   }
   _pendingSkipLevels = addedLevel;
   _skipPending = true;
-  controller->isAdWatching = true;
-  if (controller->CanUseNoAdTickets(1)) {
-    controller->UpdateNoAdTickets(-1);
-    OnAdSuccesed(false);
-  } else if (AdsOperations* ads = FindFeature<AdsOperations>(world)) {
-    engine::Handle<ProductionUIHandler> self = HandleAs<ProductionUIHandler>();
-    ads->Show(
-        AdsOperations::AdType::RewardedVideo,
-        [self] {
-          if (ProductionUIHandler* bar = self.Get()) bar->OnAdSuccesed(true);
-        },
-        [self] {
-          if (ProductionUIHandler* bar = self.Get()) bar->OnAdCancel();
-        });
-  }
+  RewardedVideo video;
+  video.placement = "ad_levelup1";
+  video.due = [this] { return _skipPending; };  // false: a repeated report of the same video
+  video.onReward = [this] { OnAdSuccesed(); };
+  video.onClosed = [this] { OnAdCancel(); };
+  WatchRewardedVideo(*this, std::move(video));
   HideSkipLevel();
 }
 
-void ProductionUIHandler::OnAdSuccesed(bool useEvent) {
-  if (GameController* controller = GameController::Instance()) controller->isAdWatching = false;
-  if (!_skipPending) return;  // a repeated report of the same video
+void ProductionUIHandler::OnAdSuccesed() {
   _skipPending = false;
-  if (useEvent) {
-    engine::World& world = GetWorld();
-    if (RewardedTasks* tasks = FindFeature<RewardedTasks>(world)) tasks->UpdateAdTask(true);
-    if (AnalyticsEvents* analytics = FindFeature<AnalyticsEvents>(world)) analytics->DesignEvent("ad_levelup1");
-  }
   GrantSkip(_pendingSkipLevels);
 }
 
@@ -342,11 +327,9 @@ void ProductionUIHandler::GrantSkip(int32_t addedLevel) {
 }
 
 void ProductionUIHandler::OnAdCancel() {
-  if (GameController* controller = GameController::Instance()) controller->isAdWatching = false;
   // Closed after the reward (the network reports both) or instead of it: either way this
   // video pays nothing more.
   _skipPending = false;
-  engine::Log::Info("Rewarded Ad: Closed");
 }
 
 }  // namespace game

@@ -79,8 +79,8 @@ class ProductionUIHandler : public engine::Component {
   void HideSkipLevel();
   // The offer's button: a no-ad ticket pays at once, else a rewarded video.
   void AdProductionLevelUpdate();
-  // The skip is paid (useEvent: after a watched video, which also counts for the ad tasks).
-  void OnAdSuccesed(bool useEvent);
+  // The skip is paid, after a watched video or a spent no-ad ticket.
+  void OnAdSuccesed();
   void OnAdCancel();
   bool IsSkipShown() const;
   int32_t NewLevel() const { return _newLevel; }

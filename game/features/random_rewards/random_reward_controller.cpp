@@ -22,6 +22,7 @@
 #include "game/core/game_controller.h"
 #include "game/core/utility_helper.h"
 #include "game/features/random_rewards/random_reward_ui_handler.h"
+#include "game/services/ads/rewarded_video.h"
 #include "game/services/localization/localization_manager.h"
 #include "game/ui/hud/game_ui.h"
 #include "game/ui/panels/ui_panels_controller.h"
@@ -265,42 +266,24 @@ bool RandomRewardController::CanDeliver(int32_t kind) {
 void RandomRewardController::GetRewardByAd() {
   GameController* game = GameController::Instance();
   if (_isRewardCollect || _adPending || !game) return;
-  game->isAdWatching = true;
-  if (game->CanUseNoAdTickets(1)) {
-    game->UpdateNoAdTickets(-1);
-    OnAdSuccesed(_randomRewardCount, false);
-    return;
-  }
-  AdsOperations* ads = FindFeature<AdsOperations>(GetWorld());
-  if (!ads || !ads->Loaded(AdsOperations::AdType::RewardedVideo)) {
-    // No video to show: nothing happens and the offer stays for a later press.
-    game->isAdWatching = false;
-    engine::Log::Info("Rewarded Ad: not loaded");
-    return;
-  }
-  _adPending = true;
   const int32_t count = _randomRewardCount;
-  const engine::Handle<RandomRewardController> self = HandleAs<RandomRewardController>();
-  ads->Show(
-      AdsOperations::AdType::RewardedVideo,
-      [self, count] {
-        if (RandomRewardController* controller = self.Get()) controller->OnAdSuccesed(count, true);
-      },
-      [self] {
-        if (RandomRewardController* controller = self.Get()) controller->OnAdCancel();
-      });
+  RewardedVideo video;
+  video.placement = "ad_randomReward1";
+  video.onShowing = [this] { _adPending = true; };
+  const auto ended = [this] { _adPending = false; };
+  video.onEnded = ended;
+  video.onClosed = ended;
+  video.due = [this] { return !_isRewardCollect; };  // a repeated completion pays nothing more
+  video.onReward = [this, count] { OnAdSuccesed(count); };
+  if (WatchRewardedVideo(*this, std::move(video)) == VideoStart::NoVideo) {
+    // No video to show: nothing happens and the offer stays for a later press.
+    engine::Log::Info("Rewarded Ad: not loaded");
+  }
 }
 
-void RandomRewardController::OnAdSuccesed(int32_t rewardCount, bool useEvent) {
-  _adPending = false;
-  if (GameController* game = GameController::Instance()) game->isAdWatching = false;
-  if (_isRewardCollect) return;  // a repeated completion pays nothing more
+void RandomRewardController::OnAdSuccesed(int32_t rewardCount) {
   _isRewardCollect = true;
   engine::World& world = GetWorld();
-  if (useEvent) {
-    if (RewardedTasks* tasks = FindFeature<RewardedTasks>(world)) tasks->UpdateAdTask(true);
-    if (AnalyticsEvents* analytics = FindFeature<AnalyticsEvents>(world)) analytics->DesignEvent("ad_randomReward1");
-  }
   EventHandler::Of(world).OnSurpriseBoxEvent();
   EventCounters::Of(world).Add("surpriseBoxes");
   if (UIPanelsController* panels = UIPanelsController::Instance()) panels->CloseAllWindows();
@@ -312,12 +295,6 @@ void RandomRewardController::OnAdSuccesed(int32_t rewardCount, bool useEvent) {
     _ls = TimeManager::Of(world).GetCurrentDateTime();
     TimeManager::WriteSavedTime(UtilityHelper::SaveStore(world), LocationKey(CooldownKey), _ls);
   }
-}
-
-void RandomRewardController::OnAdCancel() {
-  _adPending = false;
-  if (GameController* game = GameController::Instance()) game->isAdWatching = false;
-  engine::Log::Info("Rewarded Ad: Closed");
 }
 
 void RandomRewardController::Grant(int32_t kind, int32_t count) {

@@ -88,8 +88,8 @@ class RandomRewardController : public engine::Component {
   // An active island point not in use or resting, or null.
   engine::SceneObject* GetRandomTarget();
   const std::vector<engine::Handle<engine::SceneObject>>& targetPositions() const { return _targetPositions; }
-  void OnAdSuccesed(int32_t rewardCount, bool useEvent);
-  void OnAdCancel();
+  // The video was watched (or a no-ad ticket spent): the surprise box pays `rewardCount`.
+  void OnAdSuccesed(int32_t rewardCount);
 
   // ---- what is on show (tests, the bot) ----
   bool IconShown() const;

@@ -21,6 +21,7 @@
 #include "game/core/utility_helper.h"
 #include "game/features/clock/time_manager.h"
 #include "game/features/tutorial/tutorial_controller.h"
+#include "game/services/ads/rewarded_video.h"
 #include "game/ui/hud/game_ui.h"
 #include "game/ui/panels/ui_panels_controller.h"
 
@@ -268,40 +269,18 @@ void ShopController::FreeDiamondsByAd() {
   // No tasks manager: the shop runs the video and pays its own record.
   GameController* game = GameController::Instance();
   if (!game) return;
-  const auto paid = [this] {
+  RewardedVideo video;
+  video.placement = "ad_free_diamonds";
+  video.onShowing = [this] { _adShowing = true; };
+  const auto ended = [this] { _adShowing = false; };
+  video.onEnded = ended;
+  video.onClosed = ended;
+  video.onReward = [this] {
     OnPurchaseComplete(_freeDiamondsReward, 0, 0, 0, 0, true);
     OnFreeDiamondsCollect();
   };
-  if (game->CanUseNoAdTickets(1)) {
-    game->UpdateNoAdTickets(-1);
-    paid();
-    return;
-  }
-  AdsOperations* ads = FindFeature<AdsOperations>(world);
-  if (!ads || !ads->Loaded(AdsOperations::AdType::RewardedVideo)) {
+  if (WatchRewardedVideo(*this, std::move(video)) == VideoStart::NoVideo)
     engine::Log::Info("Shop: no rewarded video to show for the free diamonds");
-    return;
-  }
-  game->isAdWatching = true;
-  _adShowing = true;
-  const engine::Handle<ShopController> self = engine::HandleTo(this);
-  ads->Show(
-      AdsOperations::AdType::RewardedVideo,
-      [self, paid] {
-        ShopController* shop = self.Get();
-        if (!shop) return;
-        shop->_adShowing = false;
-        if (GameController* g = GameController::Instance()) g->isAdWatching = false;
-        engine::World& w = shop->GetWorld();
-        if (auto* tasks = FindFeature<RewardedTasks>(w)) tasks->UpdateAdTask(true);
-        if (auto* analytics = FindFeature<AnalyticsEvents>(w)) analytics->DesignEvent("ad_free_diamonds");
-        paid();
-      },
-      [self] {
-        if (ShopController* shop = self.Get()) shop->_adShowing = false;
-        if (GameController* g = GameController::Instance()) g->isAdWatching = false;
-        engine::Log::Info("Rewarded Ad: Closed");
-      });
 }
 
 void ShopController::OnFreeDiamondsCollect() {

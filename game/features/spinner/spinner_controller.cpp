@@ -25,6 +25,7 @@
 #include "game/core/utility_helper.h"
 #include "game/features/spinner/spinner_reward_handler.h"
 #include "game/features/tutorial/tutorial_controller.h"
+#include "game/services/ads/rewarded_video.h"
 #include "game/services/localization/localization_manager.h"
 #include "game/ui/panels/ui_panels_controller.h"
 
@@ -181,54 +182,29 @@ void SpinnerController::GetFreeSpin() {
     RefreshCounter();
     return;
   }
-  GameController* game = GameController::Instance();
-  if (game) game->isAdWatching = true;
-  if (game && game->CanUseNoAdTickets(1)) {
-    game->UpdateNoAdTickets(-1);
-    OnAdSuccesed(false);
-    return;
-  }
-  AdsOperations* ads = FindFeature<AdsOperations>(GetWorld());
-  if (!ads || !ads->Loaded(AdsOperations::AdType::RewardedVideo)) {
-    if (game) game->isAdWatching = false;
-    engine::Log::Info("Rewarded Ad: not loaded");
-    return;
-  }
-  _adPending = true;
-  // The video may end after this scene is gone: the handle then reads as empty.
-  engine::Handle<SpinnerController> self = HandleAs<SpinnerController>();
-  ads->Show(
-      AdsOperations::AdType::RewardedVideo,
-      [self] {
-        if (SpinnerController* spinner = self.Get()) spinner->OnAdSuccesed(true);
-      },
-      [self] {
-        if (SpinnerController* spinner = self.Get()) spinner->OnAdCancel();
-      });
-}
-
-void SpinnerController::OnAdSuccesed(bool useEvent) {
-  _adPending = false;
-  if (GameController* game = GameController::Instance()) game->isAdWatching = false;
+  RewardedVideo video;
+  video.placement = "ad_spine1";
+  // The video may end after this scene is gone: then none of this runs.
+  video.onShowing = [this] { _adPending = true; };
+  video.onEnded = [this] { _adPending = false; };
   // The ad spin is paid for only now: a video closed early leaves it in place.
-  if (_spinsCount <= 0 || !_motion.isStoped || _end || _rewardPending) {
+  video.due = [this] {
+    if (_spinsCount > 0 && _motion.isStoped && !_end && !_rewardPending) return true;
     engine::Log::Error("Spinner: a spin video ended with no spin to start");
     RefreshCounter();
-    return;
-  }
-  --_spinsCount;
-  if (useEvent) {
-    if (RewardedTasks* tasks = FindFeature<RewardedTasks>(GetWorld())) tasks->UpdateAdTask(true);
-    if (AnalyticsEvents* analytics = FindFeature<AnalyticsEvents>(GetWorld())) analytics->DesignEvent("ad_spine1");
-  }
-  StartSpin();
-  RefreshCounter();
+    return false;
+  };
+  video.onReward = [this] { OnAdSuccesed(); };
+  video.onClosed = [this] {
+    _adPending = false;
+    RefreshCounter();
+  };
+  if (WatchRewardedVideo(*this, std::move(video)) == VideoStart::NoVideo) engine::Log::Info("Rewarded Ad: not loaded");
 }
 
-void SpinnerController::OnAdCancel() {
-  _adPending = false;
-  if (GameController* game = GameController::Instance()) game->isAdWatching = false;
-  engine::Log::Info("Rewarded Ad: Closed");
+void SpinnerController::OnAdSuccesed() {
+  --_spinsCount;
+  StartSpin();
   RefreshCounter();
 }
 

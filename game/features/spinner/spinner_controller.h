@@ -99,9 +99,8 @@ class SpinnerController final : public engine::Component, public SpinWallet {
   void TakeReward();
   // The wheel back to its starting turn.
   void Reset();
-  // The outcomes of the spin video.
-  void OnAdSuccesed(bool useEvent);
-  void OnAdCancel();
+  // The spin video was watched (or a no-ad ticket spent): the ad spin starts.
+  void OnAdSuccesed();
 
   // ---- state, for the HUD, the bot's screen and tests ----
   const WheelMotion& Motion() const { return _motion; }

@@ -22,6 +22,7 @@
 #include "game/features/clock/time_manager.h"
 #include "game/features/tasks/task_item.h"
 #include "game/features/tutorial/tutorial_controller.h"
+#include "game/services/ads/rewarded_video.h"
 #include "game/services/localization/localization_manager.h"
 #include "game/ui/hud/game_ui.h"
 #include "game/ui/panels/ui_panels_controller.h"
@@ -295,26 +296,17 @@ void RewardedTasksManager::FinishTasksLesson() {
     tutorial->FinishAdditional(TutorialController::kTasksLesson);
 }
 
-bool RewardedTasksManager::ShowVideo(void (RewardedTasksManager::*completed)(),
-                                     void (RewardedTasksManager::*closed)()) {
-  GameController* game = Game();
-  AdsOperations* ads = FindFeature<AdsOperations>(GetWorld());
-  if (!ads || !ads->Loaded(AdsOperations::AdType::RewardedVideo)) {
+void RewardedTasksManager::WatchVideo(std::string placement, void (RewardedTasksManager::*paid)()) {
+  RewardedVideo video;
+  video.placement = std::move(placement);
+  video.onShowing = [this] { _videoRunning = true; };
+  // Nothing is marked on a close: the row, the popup and its plain claim stay as they were.
+  const auto ended = [this] { _videoRunning = false; };
+  video.onEnded = ended;
+  video.onClosed = ended;
+  video.onReward = [this, paid] { (this->*paid)(); };
+  if (WatchRewardedVideo(*this, std::move(video)) == VideoStart::NoVideo)
     engine::Log::Info("RewardedTasksManager: no video to show");
-    if (game) game->isAdWatching = false;
-    return false;
-  }
-  _videoRunning = true;
-  engine::Handle<RewardedTasksManager> self = HandleAs<RewardedTasksManager>();
-  ads->Show(
-      AdsOperations::AdType::RewardedVideo,
-      [self, completed] {
-        if (RewardedTasksManager* manager = self.Get()) (manager->*completed)();
-      },
-      [self, closed] {
-        if (RewardedTasksManager* manager = self.Get()) (manager->*closed)();
-      });
-  return true;
 }
 
 void RewardedTasksManager::MultilipeRewardByAd(int32_t /*multilip*/) {
@@ -324,25 +316,10 @@ void RewardedTasksManager::MultilipeRewardByAd(int32_t /*multilip*/) {
   GameController* game = Game();
   if (!game) return;
   _videoTaskID = _currentTaskID;
-  game->isAdWatching = true;
-  if (game->CanUseNoAdTickets(1)) {
-    game->UpdateNoAdTickets(-1);
-    PayMultiplied(false);
-    return;
-  }
-  ShowVideo(&RewardedTasksManager::OnAdSuccesed, &RewardedTasksManager::OnAdCancel);
+  WatchVideo("ad_multiplyReward1", &RewardedTasksManager::PayMultiplied);
 }
 
-void RewardedTasksManager::OnAdSuccesed() { PayMultiplied(true); }
-
-void RewardedTasksManager::PayMultiplied(bool useEvent) {
-  _videoRunning = false;
-  if (GameController* game = Game()) game->isAdWatching = false;
-  if (useEvent) {
-    UpdateAdTask(true);
-    if (AnalyticsEvents* analytics = FindFeature<AnalyticsEvents>(GetWorld()))
-      analytics->DesignEvent("ad_multiplyReward1");
-  }
+void RewardedTasksManager::PayMultiplied() {
   const bool listTask = _videoTaskID != kRewardTaskID;
   if (listTask && (_videoTaskID < 0 || _videoTaskID >= static_cast<int32_t>(_tasks.size()) ||
                    _tasks[static_cast<size_t>(_videoTaskID)].isRewardCollect))
@@ -355,40 +332,21 @@ void RewardedTasksManager::PayMultiplied(bool useEvent) {
   CloseRewardPopup();
 }
 
-void RewardedTasksManager::OnAdCancel() {
-  // Nothing is marked: the row, the popup and its plain claim stay as they were.
-  _videoRunning = false;
-  if (GameController* game = Game()) game->isAdWatching = false;
-  engine::Log::Info("Rewarded Ad: Closed");
-}
-
 void RewardedTasksManager::SimpleRewardByAd() {
   GameController* game = Game();
   if (!game || _videoRunning) return;
-  game->isAdWatching = true;
   // The tutorial's free diamonds come without a video (and without a ticket).
   TutorialController* tutorial = TutorialController::Instance();
   if (tutorial && tutorial->InMainStep(TutorialController::kShopStep)) {
-    OnAdSuccesedSimple(false);
+    OnAdSuccesedSimple();
     tutorial->CompleteMainStep(TutorialController::kShopStep);
     return;
   }
-  if (game->CanUseNoAdTickets(1)) {
-    game->UpdateNoAdTickets(-1);
-    OnAdSuccesedSimple(false);
-    return;
-  }
-  ShowVideo(&RewardedTasksManager::OnSimpleVideoCompleted, &RewardedTasksManager::OnAdCancel);
+  WatchVideo("ad_shop1", &RewardedTasksManager::OnAdSuccesedSimple);
 }
 
-void RewardedTasksManager::OnAdSuccesedSimple(bool useEvent) {
-  _videoRunning = false;
+void RewardedTasksManager::OnAdSuccesedSimple() {
   if (RewardDelivery* shop = FindFeature<RewardDelivery>(GetWorld())) shop->OnFreeDiamondsCollect();
-  if (GameController* game = Game()) game->isAdWatching = false;
-  if (useEvent) {
-    UpdateAdTask(true);
-    if (AnalyticsEvents* analytics = FindFeature<AnalyticsEvents>(GetWorld())) analytics->DesignEvent("ad_shop1");
-  }
   // The shop's button always pays the free-diamonds record, whatever task popup was opened
   // (and left) before, and again every time the shop offers it.
   _currentTaskID = kRewardTaskID;

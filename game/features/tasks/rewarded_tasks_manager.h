@@ -134,13 +134,12 @@ class RewardedTasksManager : public engine::Component, public RewardedTasks {
   void MarkClaimed(int32_t taskID);
   void PayDiamonds(int32_t count);
   void CloseRewardPopup();
-  bool ShowVideo(void (RewardedTasksManager::*completed)(), void (RewardedTasksManager::*closed)());
-  void OnAdSuccesed();
-  // The doubled claim's payout; useEvent: it came from a video (not a no-ad ticket).
-  void PayMultiplied(bool useEvent);
-  void OnAdSuccesedSimple(bool useEvent);
-  void OnSimpleVideoCompleted() { OnAdSuccesedSimple(true); }
-  void OnAdCancel();
+  // A video (or a no-ad ticket) for one of the claims that pay more; `paid` pays it.
+  void WatchVideo(std::string placement, void (RewardedTasksManager::*paid)());
+  // The doubled claim's payout.
+  void PayMultiplied();
+  // The shop's free diamonds: the free-diamonds record's plain claim.
+  void OnAdSuccesedSimple();
   void AdEvents(int32_t lifetimeCount);
   void ShowAdProgress(int32_t offered);
   void SetBadge(bool on);

@@ -19,6 +19,7 @@
 #include "game/core/game_texts.h"
 #include "game/core/short_scale_string.h"
 #include "game/features/tutorial/tutorial_controller.h"
+#include "game/services/ads/rewarded_video.h"
 #include "game/services/localization/localization_manager.h"
 #include "game/ui/hud/game_ui.h"
 #include "game/ui/panels/ui_panels_controller.h"
@@ -115,51 +116,20 @@ void TimeTravelController::TimeBoost(int32_t id) {
   }
   if (game->isAdWatching) return;
   _timeMultilipe = item.skipTime;
-  game->isAdWatching = true;
-  if (game->CanUseNoAdTickets(1)) {
-    game->UpdateNoAdTickets(-1);
-    OnAdSuccesed(id, CoinsFor(item.skipTime), false);
-    return;
-  }
-  const AdsOperations::AdType type = id == 0 ? AdsOperations::AdType::Interstitial : AdsOperations::AdType::RewardedVideo;
-  AdsOperations* ads = FindFeature<AdsOperations>(GetWorld());
-  if (!ads || !ads->Loaded(type)) {
-    // No ad to show: nothing is paid, and other ads may run again.
-    game->isAdWatching = false;
-    return;
-  }
-  const engine::Handle<TimeTravelController> self = HandleAs<TimeTravelController>();
+  RewardedVideo video;
+  // Row 0 plays an interstitial, which the ad-watching tasks don't count.
+  video.type = id == 0 ? AdsOperations::AdType::Interstitial : AdsOperations::AdType::RewardedVideo;
+  video.placement = [this] { return fmt::format("ad_timetravel{}", _timeMultilipe); };
   const int32_t span = item.skipTime;
-  ads->Show(
-      type,
-      [self, id, span] {
-        // The rate is read when the ad ends: it may have grown while it played.
-        if (self) self->OnAdSuccesed(id, self->CoinsFor(span), true);
-      },
-      [self] { if (self) self->OnAdCancel(); });
+  // The rate is read when the ad ends: it may have grown while it played.
+  video.onReward = [this, span] { StartTimeBoost(_timeMultilipe, CoinsFor(span)); };
+  WatchRewardedVideo(*this, std::move(video));
 }
 
 void TimeTravelController::TimeBoostSimple(int32_t seconds) {
   if (seconds <= 0) return;
   _timeMultilipe = seconds;
   StartTimeBoost(seconds, CoinsFor(seconds));
-}
-
-void TimeTravelController::OnAdSuccesed(int32_t adType, double coins, bool useEvent) {
-  if (GameController* game = GameController::Instance()) game->isAdWatching = false;
-  if (useEvent) {
-    // Only a rewarded video counts for the ad-watching tasks; row 0's interstitial does not.
-    if (adType != 0)
-      if (RewardedTasks* tasks = FindFeature<RewardedTasks>(GetWorld())) tasks->UpdateAdTask(true);
-    if (AnalyticsEvents* analytics = FindFeature<AnalyticsEvents>(GetWorld()))
-      analytics->DesignEvent(fmt::format("ad_timetravel{}", _timeMultilipe));
-  }
-  StartTimeBoost(_timeMultilipe, coins);
-}
-
-void TimeTravelController::OnAdCancel() {
-  if (GameController* game = GameController::Instance()) game->isAdWatching = false;
-  engine::Log::Info("Rewarded Ad: Closed");
 }
 
 void TimeTravelController::StartTimeBoost(int32_t span, double coins) {

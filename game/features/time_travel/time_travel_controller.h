@@ -61,8 +61,6 @@ class TimeTravelController : public engine::Component, public TimeTravelOperatio
   void TimeBoost(int32_t id);
   void TimeBoostSimple(int32_t seconds) override;
   void TakeReward();
-  void OnAdSuccesed(int32_t adType, double coins, bool useEvent);
-  void OnAdCancel();
 
   // The coins `seconds` of production pay now (before the controller's multiplier).
   double CoinsFor(int32_t seconds) const;

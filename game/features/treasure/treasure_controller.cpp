@@ -25,6 +25,7 @@
 #include "game/features/clock/time_manager.h"
 #include "game/features/treasure/treasure_ui_handler.h"
 #include "game/features/tutorial/tutorial_controller.h"
+#include "game/services/ads/rewarded_video.h"
 #include "game/services/localization/localization_manager.h"
 #include "game/ui/hud/game_ui.h"
 #include "game/ui/panels/ui_panels_controller.h"
@@ -291,45 +292,16 @@ void SpecialRewardController::CollectReward() {
 void SpecialRewardController::MultilipeRewardByAd(int32_t multilip) {
   GameController* game = GameController::Instance();
   if (_isRewardCollect || !_popupOpen || _adPending || !game) return;
-  game->isAdWatching = true;
-  if (game->CanUseNoAdTickets(1)) {
-    game->UpdateNoAdTickets(-1);
-    OnAdOutcome(false, multilip);
-    Pay(_currentPrice * multilip, true);
-    return;
-  }
-  AdsOperations* ads = FindFeature<AdsOperations>(GetWorld());
-  if (!ads || !ads->Loaded(AdsOperations::AdType::RewardedVideo)) {
-    game->isAdWatching = false;  // no video now: the popup and its plain claim stay
-    engine::Log::Info("Rewarded Ad: not loaded");
-    return;
-  }
-  _adPending = true;
-  const engine::Handle<SpecialRewardController> self = HandleAs<SpecialRewardController>();
-  ads->Show(
-      AdsOperations::AdType::RewardedVideo,
-      [self, multilip] {
-        SpecialRewardController* controller = self.Get();
-        if (!controller) return;
-        controller->OnAdOutcome(true, multilip);
-        if (!controller->_isRewardCollect) controller->Pay(controller->_currentPrice * multilip, true);
-      },
-      [self] {
-        SpecialRewardController* controller = self.Get();
-        if (!controller) return;
-        controller->_adPending = false;
-        if (GameController* game = GameController::Instance()) game->isAdWatching = false;
-        engine::Log::Info("Rewarded Ad: Closed");
-      });
-}
-
-void SpecialRewardController::OnAdOutcome(bool watched, int32_t) {
-  _adPending = false;
-  if (GameController* game = GameController::Instance()) game->isAdWatching = false;
-  if (!watched || _isRewardCollect) return;
-  if (RewardedTasks* tasks = FindFeature<RewardedTasks>(GetWorld())) tasks->UpdateAdTask(true);
-  if (AnalyticsEvents* analytics = FindFeature<AnalyticsEvents>(GetWorld()))
-    analytics->DesignEvent(_isBoat ? "ad_boat1" : "ad_chest1");
+  RewardedVideo video;
+  video.placement = [this] { return std::string(_isBoat ? "ad_boat1" : "ad_chest1"); };
+  video.onShowing = [this] { _adPending = true; };
+  const auto ended = [this] { _adPending = false; };
+  video.onEnded = ended;
+  video.onClosed = ended;
+  video.due = [this] { return !_isRewardCollect; };
+  video.onReward = [this, multilip] { Pay(_currentPrice * multilip, true); };
+  if (WatchRewardedVideo(*this, std::move(video)) == VideoStart::NoVideo)
+    engine::Log::Info("Rewarded Ad: not loaded");  // no video now: the popup and its plain claim stay
 }
 
 void SpecialRewardController::Pay(double coins, bool completely) {

@@ -121,7 +121,6 @@ class SpecialRewardController : public engine::Component {
   void HideTreasure();
   void FinishTreasure();
   void Pay(double coins, bool completely);
-  void OnAdOutcome(bool watched, int32_t multilip);
   void ShowScreenButton();
   void DropScreenButton();
   void RefreshUpgradeRow(bool force);
