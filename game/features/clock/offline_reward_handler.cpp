@@ -267,14 +267,9 @@ void OfflineRewardHandler::MultilipeRewardByAd(int32_t multilip) {
   const double coins = offlineRewardCount * multilip;
   RewardedVideo video;
   video.placement = "ad_offline1";
-  video.onShowing = [this] {
-    _isVideoShowing = true;
-    RefreshButtons();
-  };
   // Also closed after a video that was watched to the end; then the payout is already made.
-  const auto ended = [this] { _isVideoShowing = false; };
-  video.onEnded = ended;
-  video.onClosed = ended;
+  video.showing = &_isVideoShowing;
+  video.onShowing = [this] { RefreshButtons(); };
   video.due = [this] { return !_isRewardCollect; };  // a late or repeated success pays nothing more
   video.onReward = [this, coins] { Pay(coins); };
   // Nothing to show: the payout waits as it was.

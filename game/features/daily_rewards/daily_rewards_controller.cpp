@@ -269,10 +269,7 @@ void DailyRewardsController::MultilipeRewardByAd(int32_t multilip) {
   if (!game) return;
   RewardedVideo video;
   video.placement = "ad_daily_reward";
-  video.onShowing = [this] { _adShowing = true; };
-  const auto ended = [this] { _adShowing = false; };
-  video.onEnded = ended;
-  video.onClosed = ended;
+  video.showing = &_adShowing;
   video.onReward = [this, multilip] {
     if (_isRewardCollect) return;  // taken some other way while the video played
     Grant(multilip);

@@ -269,10 +269,7 @@ void RandomRewardController::GetRewardByAd() {
   const int32_t count = _randomRewardCount;
   RewardedVideo video;
   video.placement = "ad_randomReward1";
-  video.onShowing = [this] { _adPending = true; };
-  const auto ended = [this] { _adPending = false; };
-  video.onEnded = ended;
-  video.onClosed = ended;
+  video.showing = &_adPending;
   video.due = [this] { return !_isRewardCollect; };  // a repeated completion pays nothing more
   video.onReward = [this, count] { OnAdSuccesed(count); };
   if (WatchRewardedVideo(*this, std::move(video)) == VideoStart::NoVideo) {

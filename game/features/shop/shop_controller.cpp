@@ -271,10 +271,7 @@ void ShopController::FreeDiamondsByAd() {
   if (!game) return;
   RewardedVideo video;
   video.placement = "ad_free_diamonds";
-  video.onShowing = [this] { _adShowing = true; };
-  const auto ended = [this] { _adShowing = false; };
-  video.onEnded = ended;
-  video.onClosed = ended;
+  video.showing = &_adShowing;
   video.onReward = [this] {
     OnPurchaseComplete(_freeDiamondsReward, 0, 0, 0, 0, true);
     OnFreeDiamondsCollect();

@@ -185,8 +185,7 @@ void SpinnerController::GetFreeSpin() {
   RewardedVideo video;
   video.placement = "ad_spine1";
   // The video may end after this scene is gone: then none of this runs.
-  video.onShowing = [this] { _adPending = true; };
-  video.onEnded = [this] { _adPending = false; };
+  video.showing = &_adPending;
   // The ad spin is paid for only now: a video closed early leaves it in place.
   video.due = [this] {
     if (_spinsCount > 0 && _motion.isStoped && !_end && !_rewardPending) return true;
@@ -195,10 +194,7 @@ void SpinnerController::GetFreeSpin() {
     return false;
   };
   video.onReward = [this] { OnAdSuccesed(); };
-  video.onClosed = [this] {
-    _adPending = false;
-    RefreshCounter();
-  };
+  video.onClosed = [this] { RefreshCounter(); };
   if (WatchRewardedVideo(*this, std::move(video)) == VideoStart::NoVideo) engine::Log::Info("Rewarded Ad: not loaded");
 }
 

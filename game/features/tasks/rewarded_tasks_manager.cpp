@@ -299,11 +299,8 @@ void RewardedTasksManager::FinishTasksLesson() {
 void RewardedTasksManager::WatchVideo(std::string placement, void (RewardedTasksManager::*paid)()) {
   RewardedVideo video;
   video.placement = std::move(placement);
-  video.onShowing = [this] { _videoRunning = true; };
   // Nothing is marked on a close: the row, the popup and its plain claim stay as they were.
-  const auto ended = [this] { _videoRunning = false; };
-  video.onEnded = ended;
-  video.onClosed = ended;
+  video.showing = &_videoRunning;
   video.onReward = [this, paid] { (this->*paid)(); };
   if (WatchRewardedVideo(*this, std::move(video)) == VideoStart::NoVideo)
     engine::Log::Info("RewardedTasksManager: no video to show");

@@ -294,10 +294,7 @@ void SpecialRewardController::MultilipeRewardByAd(int32_t multilip) {
   if (_isRewardCollect || !_popupOpen || _adPending || !game) return;
   RewardedVideo video;
   video.placement = [this] { return std::string(_isBoat ? "ad_boat1" : "ad_chest1"); };
-  video.onShowing = [this] { _adPending = true; };
-  const auto ended = [this] { _adPending = false; };
-  video.onEnded = ended;
-  video.onClosed = ended;
+  video.showing = &_adPending;
   video.due = [this] { return !_isRewardCollect; };
   video.onReward = [this, multilip] { Pay(_currentPrice * multilip, true); };
   if (WatchRewardedVideo(*this, std::move(video)) == VideoStart::NoVideo)

@@ -25,7 +25,7 @@ std::string PlacementName(const RewardedVideo& video) {
 // counts and logs nothing.
 void Pay(engine::Component& owner, const RewardedVideo& video, bool watched) {
   SetWatching(false);
-  if (video.onEnded) video.onEnded();
+  if (video.showing) *video.showing = false;
   if (video.due && !video.due()) return;
   if (watched) {
     engine::World& world = owner.GetWorld();
@@ -52,6 +52,7 @@ VideoStart WatchRewardedVideo(engine::Component& owner, RewardedVideo video) {
     SetWatching(false);
     return VideoStart::NoVideo;
   }
+  if (video.showing) *video.showing = true;
   if (video.onShowing) video.onShowing();
   // Both ends share the one copy of the feature's callbacks; the owner may be gone by then.
   const auto shared = std::make_shared<const RewardedVideo>(std::move(video));
@@ -69,7 +70,9 @@ VideoStart WatchRewardedVideo(engine::Component& owner, RewardedVideo video) {
       [self, shared] {
         SetWatching(false);
         engine::Log::Info("Rewarded Ad: Closed");
-        if (self && shared->onClosed) shared->onClosed();
+        if (!self) return;
+        if (shared->showing) *shared->showing = false;
+        if (shared->onClosed) shared->onClosed();
       });
   return VideoStart::Showing;
 }

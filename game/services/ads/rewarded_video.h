@@ -3,8 +3,7 @@
 //   RewardedVideo video;
 //   video.placement = "ad_offline1";
 //   video.due = [this] { return !_isRewardCollect; };
-//   video.onShowing = [this] { _isVideoShowing = true; };
-//   video.onEnded = video.onClosed = [this] { _isVideoShowing = false; };
+//   video.showing = &_isVideoShowing;
 //   video.onReward = [this, coins] { Pay(coins); };
 //   if (WatchRewardedVideo(*this, std::move(video)) == VideoStart::NoVideo) ...;
 //
@@ -41,14 +40,16 @@ struct RewardedVideo {
   // The analytics design event of a paid video: a fixed name, or one read when the video ends
   // (a boost's name depends on whether it still runs then). Empty: nothing is logged.
   std::variant<std::string, std::function<std::string()>> placement;
-  // The video was watched to the end, or the ticket was spent: the feature drops its own
-  // "showing" mark. Runs first, before `due`.
-  std::function<void()> onEnded;
-  // Then: is the reward still owed? False: nothing is counted, logged or paid. Empty: always.
+  // The owner's own "a video is on screen" mark (a member of it), or null: set right before
+  // the video shows, cleared when it ends or closes.
+  bool* showing = nullptr;
+  // Asked when the video was watched to the end (or the ticket was spent): is the reward still
+  // owed? False: nothing is counted, logged or paid. Empty: always.
   std::function<bool()> due;
   // Pays the reward, after the count and the analytics.
   std::function<void()> onReward;
-  // Right before the video goes on screen (a network may end it inside Show).
+  // Right before the video goes on screen, after `showing` is set (a network may end it
+  // inside Show).
   std::function<void()> onShowing;
   // The video went away: closed early, or after its reward (networks report both).
   std::function<void()> onClosed;

@@ -21,8 +21,11 @@ using game::VideoStart;
 using AdType = game::AdsOperations::AdType;
 using Outcome = test::FakeAds::Outcome;
 
-// A feature's stand-in: it only owns the callbacks.
-class VideoOwner : public engine::Component {};
+// A feature's stand-in: it owns the callbacks and its "a video is on screen" mark.
+class VideoOwner : public engine::Component {
+ public:
+  bool onScreen = false;
+};
 
 class RewardedVideoTest : public ::testing::Test {
  protected:
@@ -42,20 +45,21 @@ class RewardedVideoTest : public ::testing::Test {
   // so the test reads one ordered story.
   RewardedVideo Recorded(bool due = true) {
     std::vector<std::string>& story = w.tasks->calls;
+    const bool& mark = owner->onScreen;
     RewardedVideo video;
     video.placement = "ad_test1";
-    video.onShowing = [&story, this] {
-      story.push_back(std::string("showing") + (Watching() ? "" : " (not watching!)"));
+    video.showing = &owner->onScreen;
+    video.onShowing = [&story, &mark, this] {
+      story.push_back(std::string("showing") + (Watching() ? "" : " (not watching!)") + (mark ? "" : " (no mark!)"));
     };
-    video.onEnded = [&story] { story.push_back("ended"); };
-    video.due = [&story, due] {
-      story.push_back("due?");
+    video.due = [&story, &mark, due] {
+      story.push_back(std::string("due?") + (mark ? " (mark still up!)" : ""));
       return due;
     };
     video.onReward = [&story, this] {
       story.push_back(std::string("reward") + (Watching() ? " (still watching!)" : ""));
     };
-    video.onClosed = [&story] { story.push_back("closed"); };
+    video.onClosed = [&story, &mark] { story.push_back(std::string("closed") + (mark ? " (mark still up!)" : "")); };
     return video;
   }
   bool Watching() const { return w.Game()->isAdWatching; }
@@ -78,20 +82,20 @@ TEST_F(RewardedVideoTest, EachWayAVideoCanGoCountsAndPaysAsItShould) {
     int ticketsLeft;
   } cases[] = {
       {"filled, watched to the end", true, Outcome::Complete, 0, true, true, AdType::RewardedVideo,
-       VideoStart::Showing, {"showing", "ended", "due?", "UpdateAdTask reward", "ad_test1", "reward"}, 0},
+       VideoStart::Showing, {"showing", "due?", "UpdateAdTask reward", "ad_test1", "reward"}, 0},
       {"no fill", false, Outcome::Complete, 0, true, true, AdType::RewardedVideo, VideoStart::NoVideo, {}, 0},
       {"closed early", true, Outcome::Close, 0, true, true, AdType::RewardedVideo, VideoStart::Showing,
        {"showing", "closed"}, 0},
       {"a no-ad ticket stands in", true, Outcome::Complete, 2, true, true, AdType::RewardedVideo, VideoStart::Ticket,
-       {"ended", "due?", "reward"}, 1},
+       {"due?", "reward"}, 1},
       {"a ticket is held but may not stand in", true, Outcome::Complete, 2, false, true, AdType::RewardedVideo,
-       VideoStart::Showing, {"showing", "ended", "due?", "UpdateAdTask reward", "ad_test1", "reward"}, 2},
+       VideoStart::Showing, {"showing", "due?", "UpdateAdTask reward", "ad_test1", "reward"}, 2},
       {"watched, but nothing is owed any more", true, Outcome::Complete, 0, true, false, AdType::RewardedVideo,
-       VideoStart::Showing, {"showing", "ended", "due?"}, 0},
+       VideoStart::Showing, {"showing", "due?"}, 0},
       {"a ticket when nothing is owed", true, Outcome::Complete, 1, true, false, AdType::RewardedVideo,
-       VideoStart::Ticket, {"ended", "due?"}, 0},
+       VideoStart::Ticket, {"due?"}, 0},
       {"an interstitial is logged but not counted", true, Outcome::Complete, 0, true, true, AdType::Interstitial,
-       VideoStart::Showing, {"showing", "ended", "due?", "ad_test1", "reward"}, 0},
+       VideoStart::Showing, {"showing", "due?", "ad_test1", "reward"}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,6 +112,7 @@ TEST_F(RewardedVideoTest, EachWayAVideoCanGoCountsAndPaysAsItShould) {
     EXPECT_EQ(w.Wallet()->noAdTicketsCount(), c.ticketsLeft);
     EXPECT_EQ(w.ads->shown.size(), c.start == VideoStart::Showing ? 1u : 0u);
     EXPECT_FALSE(Watching());
+    EXPECT_FALSE(owner->onScreen);
   }
 }
 
@@ -122,6 +127,7 @@ TEST_F(RewardedVideoTest, TheFlagHoldsWhileTheVideoShowsAndAGoneOwnerIsNeverCall
     w.ads->outcome = Outcome::Hold;
     EXPECT_EQ(game::WatchRewardedVideo(*owner, Recorded()), VideoStart::Showing);
     EXPECT_TRUE(Watching());  // other ads hold back and the absence is the video's
+    EXPECT_TRUE(owner->onScreen);
     EXPECT_EQ(w.tasks->calls, std::vector<std::string>{"showing"});
 
     w.world.Destroy(&owner->Object());  // the location is left while the video plays
