@@ -13,10 +13,11 @@
 //   - A no-ad ticket, when allowed and held, is spent instead of a video and pays at once.
 //   - Otherwise the video shows through AdsOperations. Only a video watched to the end pays;
 //     a rewarded video paid that way counts once for the ad-watching tasks
-//     (RewardedTasks::UpdateAdTask(true)) and logs its placement to analytics. A ticket counts
-//     and logs nothing.
+//     (RewardedTasks::UpdateAdTask(true)) and logs its placement to analytics (an interstitial
+//     only logs). A ticket counts and logs nothing. Every close logs "Rewarded Ad: Closed".
 //   - The callbacks reach the owner through a weak handle: a video that ends after the owner
-//     was destroyed calls none of them (and still clears isAdWatching).
+//     was destroyed calls none of them and leaves `showing` alone (and still clears
+//     isAdWatching).
 // What differs from feature to feature is in RewardedVideo's fields.
 #pragma once
 
