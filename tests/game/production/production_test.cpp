@@ -384,6 +384,19 @@ TEST_F(Production, ACancelledVideoGrantsNothing) {
   EXPECT_EQ(Count("levelSkips"), 0);
 }
 
+// The video went away between showing the offer and the press: nothing plays, nothing is
+// paid, and other ads are not held back for a video that never comes.
+TEST_F(Production, AnOfferTakenAfterItsVideoUnloadedLeavesNoAdWatching) {
+  ASSERT_TRUE(Start(6));
+  ASSERT_TRUE(Bars()->StartShowSkipLevel(15.0f));
+  seams->loaded = false;
+  ASSERT_TRUE(Press("_levelSkipUI"));
+  EXPECT_EQ(seams->shows, 0);
+  EXPECT_FALSE(w.Game()->isAdWatching);
+  EXPECT_EQ(Line()->currentLevel, 6);
+  EXPECT_FALSE(Shown("_levelSkipUI"));
+}
+
 TEST_F(Production, AnOfferTheLineHasReachedMeanwhileIsDropped) {
   ASSERT_TRUE(Start(6));
   ASSERT_TRUE(Bars()->StartShowSkipLevel(15.0f));
