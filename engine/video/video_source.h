@@ -8,8 +8,8 @@
 //   video->Rewind();                     // from the first frame again (a looping clip)
 //
 // The desktop decodes with FFmpeg's libraries (engine/platform/desktop/); the browser build
-// plays the file in the page's video element and copies its current picture (black until the
-// first one has come; the element loops the clip itself). Null with a reason when the file
+// plays the file in the page's video element and copies its current picture (no pixels until
+// the first one has come; the element loops the clip itself). Null with a reason when the file
 // can't be opened, so callers show their still picture.
 // Decoding runs on the caller's thread, one frame per call: callers pace it by the clip's
 // FrameSeconds(). Sizes are scaled down (never up) to at most kMaxSide on the longer side so a

@@ -20,7 +20,7 @@ namespace {
 EM_JS(char*, web_keyboard_poll, (int on), {
   let state = Module.islandKeyboard;
   if (!state) {
-    state = Module.islandKeyboard = { queue: '', box: null };
+    state = Module.islandKeyboard = { queue: '', box: null, end: String.fromCharCode(30) };
     const box = document.createElement('input');
     box.type = 'text';
     box.id = 'island-typing';
@@ -34,15 +34,19 @@ EM_JS(char*, web_keyboard_poll, (int on), {
                         'border:0;padding:0;margin:0;font-size:16px;pointer-events:none;';
     const keys = { Backspace: 1, Delete: 2, ArrowLeft: 3, ArrowRight: 4, Home: 5, End: 6, Enter: 7, Tab: 8 };
     box.addEventListener('input', function() {
-      const text = box.value.replace(/[\u0000-\u001f\u007f]/g, '');
+      let text = '';
+      for (const letter of box.value) {
+        const code = letter.charCodeAt(0);
+        if (code >= 32 && code !== 127) text += letter;
+      }
       box.value = '';
-      if (text && state.queue.length < 65536) state.queue += '0' + text + '\u001e';
+      if (text && state.queue.length < 65536) state.queue += '0' + text + state.end;
     });
     box.addEventListener('keydown', function(event) {
       const key = keys[event.key];
       if (!key || event.isComposing) return;
       event.preventDefault();  // no focus moving on with Tab, no form sent with Enter
-      if (state.queue.length < 65536) state.queue += key + '\u001e';
+      if (state.queue.length < 65536) state.queue += key + state.end;
     });
     document.body.appendChild(box);
     state.box = box;

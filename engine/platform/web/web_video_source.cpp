@@ -5,8 +5,7 @@
 // a tap. Each NextFrame copies the element's current picture, drawn at most kMaxSide on the
 // longer side into a small 2D canvas, into the caller's pixels, and the renderer uploads them
 // into the window's texture as it does any video frame. Until the first picture has come the
-// frames are black; an element that reports an error ends the clip (the window then shows its
-// still picture).
+// frames are empty (the still picture shows); an element that reports an error ends the clip.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -128,12 +127,9 @@ class WebVideoSource final : public VideoSource {
     rgba.resize(static_cast<size_t>(width_) * height_ * 4);
     const int got = web_video_frame(id_, width_, height_, rgba.data());
     if (got < 0) return Failed();
-    if (got > 0) {
-      shown_ = true;
-    } else if (!shown_) {
-      // Nothing decoded yet: a black picture of the size known so far.
-      for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = (i % 4 == 3) ? 255 : 0;
-    }
+    if (got > 0) shown_ = true;
+    // Nothing decoded yet: no pixels, so the window's still picture shows until the first.
+    if (!shown_) rgba.clear();
     return true;
   }
 
@@ -151,7 +147,7 @@ class WebVideoSource final : public VideoSource {
 
   int id_;
   std::string name_;    // the file's name, for the log
-  int width_ = 16;      // until the element knows its picture
+  int width_ = 16;      // until the element knows its picture (no pixels are given then)
   int height_ = 9;
   bool shown_ = false;  // a real picture has been copied
   bool reported_ = false;
