@@ -187,6 +187,11 @@ void InputField::OnControlDisabled() {
   Blur();
 }
 
+void InputField::OnInteractableChanged() {
+  UiSelectable::OnInteractableChanged();
+  if (!IsInteractable()) Blur();
+}
+
 bool InputField::PressedElsewhere() const {
   const UiSystem* ui = UiSystem::Find(GetWorld());
   if (!ui || ui->PressCount() == pressSeen_) return false;

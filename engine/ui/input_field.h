@@ -9,8 +9,8 @@
 // letters typed reach this field only. Editing: letters at the caret, Backspace and Delete
 // (a whole letter, however many bytes it takes), Left/Right, Home/End, Ctrl+V pastes the
 // Device's clipboard. Enter (and Tab) moves on to the "next" field when one is set, else
-// raises onSubmit and lets go of the keyboard. A press anywhere else, or the field going away
-// (its window closes), lets go too.
+// raises onSubmit and lets go of the keyboard. A press anywhere else, the field going away
+// (its window closes) or turning not interactable lets go too.
 //
 // The text is kept clean as it comes in, typed, pasted or set from code: invalid UTF-8, line
 // breaks and other control characters are dropped, and at most MaxLength() letters (code
@@ -86,6 +86,7 @@ class InputField final : public UiSelectable {
   void OnPointerClick(const PointerInfo& pointer) override;
   void OnControlEnabled() override;
   void OnControlDisabled() override;
+  void OnInteractableChanged() override;
   void OnFrame() override;
 
  private:

@@ -182,6 +182,10 @@ TEST_F(InputFieldTest, TypedTagsStayTextAndCodeIsHeldToTheSameRules) {
   name->SetInteractable(false);
   EXPECT_FALSE(ui.Click("Name") && name->IsFocused());
   EXPECT_EQ(world.FindService<TextInput>(), nullptr);
+  ASSERT_TRUE(ui.Click("Email"));
+  email->SetInteractable(false);  // e.g. while its form is being sent
+  EXPECT_FALSE(email->IsFocused());
+  EXPECT_FALSE(Keyboard().Active());
 }
 
 }  // namespace
