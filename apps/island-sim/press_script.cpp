@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 
 #include "engine/log/log.h"
 #include "engine/object/world.h"
+#include "engine/platform/text_input.h"
 #include "engine/ui/ui_system.h"
 
 namespace sim {
@@ -41,7 +43,19 @@ bool ParsePressLine(std::string_view line, ScriptedPress& press) {
   size_t at = 0;
   if (!ReadSeconds(NextWord(line, at), press.time)) return false;
   size_t pathAt = at;
-  if (NextWord(line, pathAt) == "hold") {
+  const std::string_view verb = NextWord(line, pathAt);
+  if (verb == "type") {
+    at = pathAt;
+    press.typing = true;
+    press.path = std::string(NextWord(line, at));
+    const size_t textStart = line.find_first_not_of(" \t", at);
+    if (press.path.empty() || textStart == std::string_view::npos) return false;
+    std::string_view text = line.substr(textStart);
+    text = text.substr(0, text.find_last_not_of("\r") + 1);
+    press.text = std::string(text);
+    return true;
+  }
+  if (verb == "hold") {
     at = pathAt;
     if (!ReadSeconds(NextWord(line, at), press.hold) || press.hold <= 0) return false;
   }
@@ -56,6 +70,53 @@ bool ParsePressLine(std::string_view line, ScriptedPress& press) {
 
 }  // namespace
 
+bool TypeText(std::string_view text, engine::TextInput& keyboard) {
+  struct Named {
+    std::string_view name;
+    engine::TextEvent::Key key;
+  };
+  static constexpr Named kKeys[] = {
+      {"Enter", engine::TextEvent::Enter}, {"Tab", engine::TextEvent::Tab},
+      {"Backspace", engine::TextEvent::Backspace}, {"Delete", engine::TextEvent::Delete},
+      {"Left", engine::TextEvent::Left}, {"Right", engine::TextEvent::Right},
+      {"Home", engine::TextEvent::Home}, {"End", engine::TextEvent::End},
+      {"Paste", engine::TextEvent::Paste}};
+  // Read it all first: a bad brace types nothing rather than half a line.
+  std::vector<engine::TextEvent> events;
+  std::string letters;
+  const auto flush = [&] {
+    if (!letters.empty()) events.push_back({engine::TextEvent::Text, std::move(letters)});
+    letters.clear();
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '{') {
+      letters += text[i];
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == '{') {
+      letters += '{';
+      ++i;
+      continue;
+    }
+    const size_t close = text.find('}', i);
+    if (close == std::string_view::npos) return false;
+    const std::string_view name = text.substr(i + 1, close - i - 1);
+    const auto* named = std::find_if(std::begin(kKeys), std::end(kKeys), [&](const Named& k) { return k.name == name; });
+    if (named == std::end(kKeys)) return false;
+    flush();
+    events.push_back({named->key, {}});
+    i = close;
+  }
+  flush();
+  for (const engine::TextEvent& event : events) {
+    if (event.key == engine::TextEvent::Text)
+      keyboard.Type(event.text);
+    else
+      keyboard.Press(event.key);
+  }
+  return true;
+}
+
 std::vector<ScriptedPress> ParsePressScript(const std::string& text, const std::string& fileName) {
   std::vector<ScriptedPress> presses;
   std::istringstream lines(text);
@@ -66,8 +127,8 @@ std::vector<ScriptedPress> ParsePressScript(const std::string& text, const std::
     ScriptedPress press;
     if (!ParsePressLine(line, press)) {
       engine::Log::Error(fmt::format(
-          "{}:{}: expected \"<seconds> <control path>\" or \"<seconds> hold <seconds> <control path>\"; "
-          "line skipped",
+          "{}:{}: expected \"<seconds> <control path>\", \"<seconds> hold <seconds> <control path>\" or "
+          "\"<seconds> type <control path> <text>\"; line skipped",
           fileName, number));
       continue;
     }
@@ -107,6 +168,10 @@ void PressScript::Step(engine::World& world) {
   }
   while (next_ < presses_.size() && presses_[next_].time <= now) {
     const ScriptedPress& press = presses_[next_++];
+    if (press.typing) {
+      Type(world, press);
+      continue;
+    }
     if (press.hold <= 0) {
       if (!ui.Click(press.path))
         engine::Log::Error(fmt::format("Script: no control \"{}\" to press at {} s", press.path, press.time));
@@ -122,6 +187,26 @@ void PressScript::Step(engine::World& world) {
     }
     holds_.push_back({press.time + press.hold, press.path, pointerId});
   }
+}
+
+}  // namespace sim
+
+namespace sim {
+
+void PressScript::Type(engine::World& world, const ScriptedPress& press) {
+  // The tap focuses the field, which takes the keyboard at once.
+  if (!engine::UiSystem::Get(world).Click(press.path)) {
+    engine::Log::Error(fmt::format("Script: no text field \"{}\" to type into at {} s", press.path, press.time));
+    return;
+  }
+  auto* keyboard = world.FindService<engine::TextInput>();
+  if (!keyboard || !keyboard->Active()) {
+    engine::Log::Error(fmt::format("Script: \"{}\" takes no typing at {} s", press.path, press.time));
+    return;
+  }
+  if (!TypeText(press.text, *keyboard))
+    engine::Log::Error(fmt::format("Script: a key in braces that isn't one, typing into \"{}\" at {} s; nothing typed",
+                                   press.path, press.time));
 }
 
 }  // namespace sim

@@ -4,6 +4,11 @@
 //   "<simulated seconds> <control path>"                  a click, e.g. "2.5 Hud/Panel/Button"
 //   "<simulated seconds> hold <seconds> <control path>"   down now, up that much later (a buy
 //                                                         button that repeats while held)
+//   "<simulated seconds> type <control path> <text>"      taps a text field and types the rest
+//                                                         of the line into it, e.g.
+//                                                         "3 type DeleteDataPage/EmailField ana@example.com{Enter}"
+// In typed text {Enter}, {Tab}, {Backspace}, {Delete}, {Left}, {Right}, {Home}, {End} and
+// {Paste} (Ctrl+V) are those keys; {{ is a "{". The path of a typed line is one word.
 // Blank lines and lines starting with '#' are skipped. A line that doesn't read is logged
 // with its number and skipped; the other presses still run. Each hold has a finger of its
 // own, so clicks and other holds go on while it is down; the release lands where the control
@@ -11,11 +16,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
+class TextInput;
 class World;
-}
+}  // namespace engine
 
 namespace sim {
 
@@ -23,7 +30,13 @@ struct ScriptedPress {
   double time = 0.0;
   std::string path;
   double hold = 0.0;  // seconds the finger stays down; 0: a click
+  bool typing = false;
+  std::string text;   // typing only: what to type, keys in braces
 };
+
+// Hands `text` to the keyboard as the window would: letters as text, {Key} as that key. False
+// (nothing typed) when a brace names no key.
+bool TypeText(std::string_view text, engine::TextInput& keyboard);
 
 // False (logged) when the file can't be read; bad lines only cost themselves.
 bool ReadPressScript(const std::string& file, std::vector<ScriptedPress>& presses);
@@ -41,6 +54,8 @@ class PressScript {
   size_t Holding() const { return holds_.size(); }
 
  private:
+  void Type(engine::World& world, const ScriptedPress& press);
+
   struct Hold {
     double releaseTime = 0.0;
     std::string path;

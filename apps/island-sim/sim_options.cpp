@@ -38,6 +38,7 @@ const char* SimUsage() {
          "  --screenshot FILE  render the last frame offscreen and write it as PNG\n"
          "  --script FILE      pointer presses by control path, one a line:\n"
          "                     <seconds> <control path>  or  <seconds> hold <seconds> <control path>\n"
+         "                     or  <seconds> type <field path> <text>  ({Enter}, {Backspace}... for keys)\n"
          "  --scene NAME       start in this scene of the build list instead of the first\n"
          "  --ui-dump FILE     at the end, every active control as JSON lines (path, kind, text, ...)\n"
          "  --size WxH         the screen in pixels, for layout, presses and the screenshot\n"

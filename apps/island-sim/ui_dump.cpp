@@ -17,6 +17,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_interactive.h"
 #include "engine/ui/ui_system.h"
@@ -32,6 +33,7 @@ const char* ControlKind(const engine::SceneObject& object) {
   if (object.GetComponent<engine::Slider>()) return "slider";
   if (object.GetComponent<engine::ScrollView>()) return "scroll";
   if (object.GetComponent<engine::Dropdown>()) return "dropdown";
+  if (object.GetComponent<engine::InputField>()) return "field";  // --script types into it
   if (object.GetComponent<engine::PointerEvents>()) return "touch";
   if (object.GetComponent<engine::Label>()) return "label";
   const engine::Image* image = object.GetComponent<engine::Image>();

@@ -6,6 +6,7 @@
 //   {"path":"Row2_3/_buyButton","kind":"button","text":"Buy","visible":true,"interactable":true}
 // A control is an active interface object that carries one of:
 //   button, toggle, slider, scroll, dropdown   the engine's controls
+//   field                                      a text field (a "type" line of --script fills it)
 //   touch                                      raw pointer events (a tap area, a linked text)
 //   label                                      any text, even an empty one
 //   image                                      a picture with a sprite (icons); "sprite" names it

@@ -5,7 +5,7 @@
 //   engine::FrameLimiter limiter(60);
 //   while (!window->CloseRequested()) {
 //     input.Clear();
-//     window->PollEvents(input, &world);              // pointers, focus, quit, size
+//     window->PollEvents(input, &world);              // pointers, typing, focus, quit, size
 //     world.Step(limiter.LastFrameSeconds());
 //     renderer->RenderFrame(world, window->DrawableSize());
 //     window->SwapBuffers();
@@ -51,7 +51,9 @@ class Window {
   // Reads every pending event. Pointer events go into `pointers` (appended, in order). Focus
   // changes reach world->NotifyFocus, a close request world->NotifyQuit (once), and a return
   // to the foreground world->NotifyResume, when a world is given. Losing focus also ends
-  // every held press with an Up.
+  // every held press with an Up. While a text field owns the world's TextInput
+  // (text_input.h) the platform's text input is on (a phone shows its keyboard) and typed
+  // text and editing keys go there; otherwise it is off.
   virtual void PollEvents(PointerInput& pointers, World* world) = 0;
   // The user asked to close the window (or the system to quit).
   virtual bool CloseRequested() const = 0;

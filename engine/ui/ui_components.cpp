@@ -13,6 +13,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
   registry.Register<Button>("Button");
   registry.Register<Slider>("Slider");
   registry.Register<Toggle>("Toggle");
+  registry.Register<InputField>("InputField");
   registry.Register<ToggleGroup>("ToggleGroup");
   registry.Register<Dropdown>("Dropdown");
   registry.Register<ScrollView>("ScrollView");

@@ -322,6 +322,8 @@ void UiSystem::Down(const PointerEvent& event) {
   }
   Pointer& p = PointerFor(event.id);
   SceneObject* hit = HitTest(event.position);
+  ++pressCount_;
+  lastPressHit_ = hit ? hit->GetHandle() : Handle<SceneObject>();
   p.down = true;
   p.onUi = hit != nullptr;
   p.dragging = false;

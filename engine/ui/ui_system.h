@@ -91,6 +91,10 @@ class UiSystem {
   SceneObject* HitTest(glm::vec2 screenPoint);
   bool IsPointerOverUi(glm::vec2 screenPoint) { return HitTest(screenPoint) != nullptr; }
   bool IsPointerCaptured(int pointerId) const;
+  // Downs routed so far, and the object the last one hit (null: off the interface). A text
+  // field lets go of the keyboard when a press lands outside it.
+  uint64_t PressCount() const { return pressCount_; }
+  SceneObject* LastPressHit() const { return lastPressHit_.Get(); }
   // Every label's text size is multiplied by this (the player's larger text: 1.25); labels
   // that fit their text to a box still shrink to fit. Values of 0 or less count as 1.
   void SetTextScale(float scale) { textScale_ = scale > 0.0f ? scale : 1.0f; }
@@ -199,6 +203,8 @@ class UiSystem {
   std::vector<Pointer> pointers_;
   float dragThreshold_ = kDefaultDragThreshold;
   float textScale_ = 1.0f;
+  uint64_t pressCount_ = 0;
+  Handle<SceneObject> lastPressHit_;
   float deltaTime_ = 0.0f;
   Stats stats_;
   RichText measureText_;

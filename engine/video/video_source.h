@@ -8,7 +8,9 @@
 //   video->Rewind();                     // from the first frame again (a looping clip)
 //
 // The desktop decodes with FFmpeg's libraries (engine/platform/desktop/); the browser build
-// has no decoder here yet and answers null with a reason, so callers show their still picture.
+// plays the file in the page's video element and copies its current picture (no pixels until
+// the first one has come; the element loops the clip itself). Null with a reason when the file
+// can't be opened, so callers show their still picture.
 // Decoding runs on the caller's thread, one frame per call: callers pace it by the clip's
 // FrameSeconds(). Sizes are scaled down (never up) to at most kMaxSide on the longer side so a
 // huge clip can't take the frame's time or a texture's worth of memory.

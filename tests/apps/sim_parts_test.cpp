@@ -7,6 +7,8 @@
 
 #include "apps/island-sim/press_script.h"
 #include "apps/island-sim/ui_dump.h"
+#include "engine/platform/text_input.h"
+#include "engine/ui/input_field.h"
 #include "tests/engine/ui/ui_test_support.h"
 
 namespace {
@@ -96,6 +98,58 @@ TEST_F(PressScriptRun, TwoHoldsAtOnceUseTwoFingersAndAMissingControlCostsOnlyIts
   EXPECT_EQ(taps, 1);
   EXPECT_FALSE(ui.IsPointerCaptured(1));
   EXPECT_FALSE(ui.IsPointerCaptured(2));
+}
+
+TEST(PressScriptLines, TypedLinesKeepTheirTextAndNameTheirKeys) {
+  const auto presses = sim::ParsePressScript(
+      "2 type Page/EmailField ana b@example.com{Enter}\n3 type Page/Field\n4 type\n", "test.txt");
+  ASSERT_EQ(presses.size(), 1u) << "a typed line needs a field and a text";
+  EXPECT_TRUE(presses[0].typing);
+  EXPECT_EQ(presses[0].path, "Page/EmailField");
+  EXPECT_EQ(presses[0].text, "ana b@example.com{Enter}");
+
+  const struct {
+    const char* text;
+    bool reads;
+    std::vector<engine::TextEvent> events;
+  } cases[] = {
+      {"Bo{Backspace}{Backspace}Al{Home}{{x{End}{Enter}", true,
+       {{engine::TextEvent::Text, "Bo"}, {engine::TextEvent::Backspace, ""}, {engine::TextEvent::Backspace, ""},
+        {engine::TextEvent::Text, "Al"}, {engine::TextEvent::Home, ""}, {engine::TextEvent::Text, "{x"},
+        {engine::TextEvent::End, ""}, {engine::TextEvent::Enter, ""}}},
+      {"{Paste}{Tab}{Left}{Right}{Delete}", true,
+       {{engine::TextEvent::Paste, ""}, {engine::TextEvent::Tab, ""}, {engine::TextEvent::Left, ""},
+        {engine::TextEvent::Right, ""}, {engine::TextEvent::Delete, ""}}},
+      {"ok{Escape}", false, {}},
+      {"ok{Enter", false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    engine::TextInput keyboard;
+    const uint64_t owner = keyboard.Claim();
+    EXPECT_EQ(sim::TypeText(c.text, keyboard), c.reads);
+    const std::vector<engine::TextEvent> events = keyboard.Take(owner);
+    ASSERT_EQ(events.size(), c.events.size());
+    for (size_t i = 0; i < events.size(); ++i) {
+      EXPECT_EQ(events[i].key, c.events[i].key) << i;
+      EXPECT_EQ(events[i].text, c.events[i].text) << i;
+    }
+  }
+}
+
+TEST_F(PressScriptRun, ATypedLineTapsTheFieldAndTypesIntoIt) {
+  engine::SceneObject* object = Panel("Email", nullptr, {100, 700, 600, 100});
+  auto* field = object->AddComponent<engine::InputField>();
+  std::string submitted;
+  field->onSubmit.Subscribe([&](const std::string& text) { submitted = text; });
+  sim::PressScript script(
+      sim::ParsePressScript("0.5 type Email ana@exampel{Left}{Backspace}{End}e.com{Enter}\n"
+                            "1 type Tap never\n",
+                            "test.txt"));
+  RunFor(script, 1.5);
+  EXPECT_EQ(field->Text(), "ana@example.com");
+  EXPECT_EQ(submitted, "ana@example.com");
+  EXPECT_EQ(taps, 1) << "a line whose control takes no typing still taps it, and types nothing";
 }
 
 class UiDumpScreen : public UiFixture {

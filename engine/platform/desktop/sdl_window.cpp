@@ -18,6 +18,7 @@
 #include "engine/log/log.h"
 #include "engine/object/world.h"
 #include "engine/platform/input_translator.h"
+#include "engine/platform/text_input.h"
 #include "engine/platform/window.h"
 
 namespace engine {
@@ -110,6 +111,8 @@ class SdlWindow final : public Window {
   glm::vec2 ToPixels(float x, float y) const { return {x * pointScale_.x, y * pointScale_.y}; }
   void HandleWindowEvent(const SDL_WindowEvent& event, PointerInput& pointers, World* world);
   void Close(World* world);
+  // Starts or stops SDL's text input as a field takes or lets go of the keyboard.
+  TextInput* SyncTextInput(World* world);
 
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
@@ -121,8 +124,28 @@ class SdlWindow final : public Window {
   bool visible_ = true;          // no minimise or hide event since the last show or restore
   bool closeRequested_ = false;
   bool quitNotified_ = false;
+  bool typing_ = false;          // SDL's text input is on (a field owns the keyboard)
   PointerTranslator translator_;
 };
+
+// The editing keys a text field takes; Text for every other key.
+TextEvent::Key EditingKey(const SDL_Keysym& key) {
+  const bool ctrl = (key.mod & KMOD_CTRL) != 0;
+  switch (key.sym) {
+    case SDLK_BACKSPACE: return TextEvent::Backspace;
+    case SDLK_DELETE: return TextEvent::Delete;
+    case SDLK_LEFT: return TextEvent::Left;
+    case SDLK_RIGHT: return TextEvent::Right;
+    case SDLK_HOME: return TextEvent::Home;
+    case SDLK_END: return TextEvent::End;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return TextEvent::Enter;
+    case SDLK_TAB: return TextEvent::Tab;
+    case SDLK_v: return ctrl ? TextEvent::Paste : TextEvent::Text;
+    case SDLK_INSERT: return (key.mod & KMOD_SHIFT) ? TextEvent::Paste : TextEvent::Text;
+    default: return TextEvent::Text;
+  }
+}
 
 bool SdlWindow::TryContext(const WindowOptions& options, const ContextKind& kind) {
   SDL_GL_ResetAttributes();
@@ -170,6 +193,9 @@ std::unique_ptr<Window> SdlWindow::Open(const WindowOptions& options) {
   if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
     Log::Info("Window: vsync is not available; the frame cap paces frames");
   window->RefreshSize();
+  // SDL starts with text input on; it stays off until a field asks (a phone would show its
+  // keyboard otherwise).
+  SDL_StopTextInput();
   Log::Info(fmt::format("Window: {} x {} on \"{}\", {} ({})", window->drawableSize_.x,
                         window->drawableSize_.y, SDL_GetCurrentVideoDriver(),
                         reinterpret_cast<const char*>(glGetString(GL_VERSION)),
@@ -233,9 +259,23 @@ void SdlWindow::HandleWindowEvent(const SDL_WindowEvent& event, PointerInput& po
   }
 }
 
+TextInput* SdlWindow::SyncTextInput(World* world) {
+  TextInput* text = world ? world->FindService<TextInput>() : nullptr;
+  const bool wanted = text && text->Active();
+  if (wanted != typing_) {
+    typing_ = wanted;
+    if (wanted)
+      SDL_StartTextInput();
+    else
+      SDL_StopTextInput();
+  }
+  return wanted ? text : nullptr;
+}
+
 void SdlWindow::PollEvents(PointerInput& pointers, World* world) {
   SDL_Event event;
   const glm::vec2 pixels(drawableSize_);
+  TextInput* text = SyncTextInput(world);
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
       case SDL_QUIT:
@@ -247,8 +287,19 @@ void SdlWindow::PollEvents(PointerInput& pointers, World* world) {
       case SDL_WINDOWEVENT:
         HandleWindowEvent(event.window, pointers, world);
         break;
+      case SDL_TEXTINPUT:
+        if (text) text->Type(event.text.text);
+        break;
       case SDL_KEYDOWN: {
         const SDL_Keycode key = event.key.keysym.sym;
+        if (text) {
+          // Held keys repeat here as they do in any text box; the chords stay out of typing.
+          const TextEvent::Key editing = EditingKey(event.key.keysym);
+          if (editing != TextEvent::Text) {
+            text->Press(editing);
+            break;
+          }
+        }
         const bool chord = (event.key.keysym.mod & KMOD_CTRL) && (event.key.keysym.mod & KMOD_SHIFT);
         if (chord && !event.key.repeat && key >= SDLK_a && key <= SDLK_z && world)
           if (auto* chords = world->FindService<KeyChordInput>()) chords->Press(static_cast<char>('A' + (key - SDLK_a)));

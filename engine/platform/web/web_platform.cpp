@@ -63,11 +63,6 @@ std::unique_ptr<RumbleDevice> OpenPlatformRumbleDevice() {
   return std::make_unique<VibrationDevice>();
 }
 
-// The page could play the clip in a video element; until that is wired, the campaign shows its
-// still picture and title.
-std::unique_ptr<VideoSource> OpenPlatformVideo(const std::filesystem::path& file, std::string& error) {
-  error = "videos are not decoded in the browser build: " + file.filename().string() + " is shown as a picture";
-  return nullptr;
-}
+// OpenPlatformVideo: the page's video element, in web_video_source.cpp.
 
 }  // namespace engine

@@ -20,6 +20,7 @@
 #include "engine/log/log.h"
 #include "engine/object/world.h"
 #include "engine/platform/input_translator.h"
+#include "engine/platform/web/web_keyboard.h"
 #include "engine/platform/window.h"
 
 namespace engine {
@@ -78,6 +79,7 @@ class WebWindow final : public Window {
   std::vector<QueuedEvent> queue_;
   World* world_ = nullptr;       // the last PollEvents' world, for focus changes between frames
   PointerTranslator translator_;
+  WebKeyboard keyboard_;         // typing, while a text field wants it
 };
 
 WebWindow::~WebWindow() {
@@ -175,6 +177,7 @@ void WebWindow::PollEvents(PointerInput& pointers, World* world) {
     }
   }
   queue_.clear();
+  keyboard_.Poll(world);
 }
 
 EM_BOOL WebWindow::OnMouse(int type, const EmscriptenMouseEvent* event, void* self) {

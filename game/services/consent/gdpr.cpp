@@ -1,6 +1,8 @@
 // gdpr.cpp - the consent window's pages, the banner and the data requests.
 #include "game/services/consent/gdpr.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "engine/log/log.h"
@@ -12,6 +14,7 @@
 #include "engine/scene/fields.h"
 #include "engine/time/routine.h"
 #include "engine/ui/button.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/label.h"
 #include "engine/ui/toggle.h"
 #include "game/core/event_counters.h"
@@ -90,8 +93,16 @@ void GDPR::Bind(const engine::Handle<engine::SceneObject>& button, std::function
   if (control) control->onClick.Subscribe(Lifetime(), std::move(action));
 }
 
+void GDPR::BindSubmit(const engine::Handle<FormField>& field, std::function<void()> action) {
+  FormField* form = field.Get();
+  engine::InputField* input = form ? form->Input() : nullptr;
+  if (input) input->onSubmit.Subscribe(Lifetime(), [action = std::move(action)](const std::string&) { action(); });
+}
+
 void GDPR::OnStart() {
   started_ = false;
+  BindSubmit(DeleteEmailInput, [this] { SendDeleteRequest(); });
+  BindSubmit(ModifyMessageInput, [this] { SendModifyRequest(); });
   Bind(saveButton_, [this] { SaveChoices(false); });
   Bind(deleteButton_, [this] { ShowDeleteWindow(); });
   Bind(modifyButton_, [this] { ShowModifyWindow(); });
@@ -215,7 +226,33 @@ std::string GDPR::RequestBody(std::string_view productName, std::string_view mes
   return "space=gdpr&action=email&game=" + PercentEncode(productName) + "&message=" + PercentEncode(message);
 }
 
+bool GDPR::IsPlausibleEmail(std::string_view email) {
+  if (email.size() > 254) return false;
+  const size_t at = email.find('@');
+  if (at == std::string_view::npos || at == 0 || at > 64 || email.find('@', at + 1) != std::string_view::npos)
+    return false;
+  for (const char c : email)
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+  const std::string_view domain = email.substr(at + 1);
+  if (domain.find('.') == std::string_view::npos) return false;
+  // Every label of the domain has something in it: no "a@.b", "a@b.", "a@b..c".
+  size_t start = 0;
+  while (start <= domain.size()) {
+    const size_t dot = std::min(domain.find('.', start), domain.size());
+    if (dot == start) return false;
+    start = dot + 1;
+  }
+  return true;
+}
+
 void GDPR::SendDeleteRequest() {
+  const std::string name = FieldText(DeleteNameInput);
+  if (name.find_first_not_of(' ') == std::string::npos || !IsPlausibleEmail(FieldText(DeleteEmailInput))) {
+    if (deleteState_ == RequestState::Sending) return;
+    deleteState_ = RequestState::Incomplete;
+    ShowStatus(deleteStatus_, deleteState_);
+    return;
+  }
   Send(DeleteMessage(FieldText(DeleteNameInput), FieldText(DeleteEmailInput), FieldText(DeleteIDFAInput)),
        deleteState_, deleteStatus_, [this] {
          if (FormField* f = DeleteNameInput.Get()) f->Clear();
@@ -274,9 +311,11 @@ void GDPR::ShowStatus(Status& status, RequestState state) {
   const char* key = state == RequestState::Sending ? "GDPR.Sending"
                     : state == RequestState::Sent  ? "GDPR.Sent"
                     : state == RequestState::Failed ? "GDPR.Failed"
+                    : state == RequestState::Incomplete ? "GDPR.Incomplete"
                                                     : nullptr;
   label->SetText(key ? LocalizationManager::Of(GetWorld()).Localize(key) : std::string());
-  label->SetColor(state == RequestState::Failed ? glm::vec4(1.0f, 0.45f, 0.4f, 1.0f)
+  const bool bad = state == RequestState::Failed || state == RequestState::Incomplete;
+  label->SetColor(bad ? glm::vec4(1.0f, 0.45f, 0.4f, 1.0f)
                                                 : glm::vec4(0.3f, 0.76f, 0.35f, 1.0f));
 }
 

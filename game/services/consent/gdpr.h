@@ -13,7 +13,9 @@
 // every value percent-encoded; nothing of the player's rides in the address. It waits at most
 // "requestTimeout" seconds (15). The page says
 // "sending", then "sent" (the form empties) or "failed" (the form keeps what was typed, to try
-// again). An empty or refused address fails at once. The log says only that a request went
+// again). An empty or refused address fails at once. A deletion request with no name or an
+// e-mail that can't be one (IsPlausibleEmail) is not sent: the page asks for it and keeps
+// the form. Enter in a form's last field sends it, as its button does. The log says only that a request went
 // or failed, never what it carried.
 //
 // One per location scene (the window lives in the location's panel stack); a first start in
@@ -42,7 +44,7 @@ class FormField;
 class GDPR final : public engine::Component {
  public:
   enum class TabType : int { Settings = 0, DeleteData = 1, AccessModifyData = 2, DeleteDataSure = 3 };
-  enum class RequestState : int { Idle, Sending, Sent, Failed };
+  enum class RequestState : int { Idle, Sending, Sent, Failed, Incomplete };
   static constexpr int kWindowIndex = 17;
   static constexpr double kRequestTimeout = 15.0;
   static constexpr double kAskDelay = 1.0;  // real seconds after the scene's start
@@ -76,6 +78,9 @@ class GDPR final : public engine::Component {
   RequestState ModifyRequestState() const { return modifyState_; }
   static std::string DeleteMessage(std::string_view name, std::string_view email, std::string_view idfa);
   static std::string ModifyMessage(std::string_view name, std::string_view message, std::string_view idfa);
+  // One "@" between a local part and a dotted domain, no spaces, no empty labels, within the
+  // lengths mail allows (64 before the "@", 254 in all). A typing check, not a mailbox check.
+  static bool IsPlausibleEmail(std::string_view email);
   // The POST's form body for `message`.
   static std::string RequestBody(std::string_view productName, std::string_view message);
 
@@ -94,6 +99,7 @@ class GDPR final : public engine::Component {
   void Send(std::string message, RequestState& state, Status& status, std::function<void()> onSent);
   void ShowStatus(Status& status, RequestState state);
   void Bind(const engine::Handle<engine::SceneObject>& button, std::function<void()> action);
+  void BindSubmit(const engine::Handle<FormField>& field, std::function<void()> action);
 
   TabType tab_ = TabType::Settings;
   RequestState deleteState_ = RequestState::Idle;

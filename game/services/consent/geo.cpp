@@ -51,6 +51,7 @@ void GEO::OnStart() {
   // a location can show the window.
   Launch([world = &GetWorld()] {
     if (GDPR* gdpr = GDPR::Instance(*world)) gdpr->AskOnFirstLaunch();
+    if (GDPRButton* button = GDPRButton::Instance(*world)) button->Redraw();
   });
 }
 

@@ -12,8 +12,8 @@
 // clip loops in it, an impression is reported -> Playing. Hide() closes it in 1 s -> Offline.
 // Every failure on the way (no network, no server set, an answer that isn't a campaign, no
 // campaign, a failed download, a refused path) ends in Offline, so the next Play can start
-// again. A clip this build can't decode (the browser build) still shows the title, the button
-// and the still picture.
+// again. A clip the platform can't play (a file the browser's video element refuses) still
+// shows the title, the button and the still picture.
 //
 // Safety: endpoints must be https (or http to 127.0.0.1, for tests); every query value is
 // percent-encoded; the store page opens only for http and https links; the server's video path

@@ -17,18 +17,23 @@
 #include "engine/object/scene_object.h"
 #include "engine/object/world.h"
 #include "engine/platform/desktop/curl_http_client.h"
+#include "engine/platform/text_input.h"
 #include "engine/platform/scripted_device.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_system.h"
 #include "game/app/game_app.h"
 #include "game/core/event_counters.h"
+#include "game/core/utility_helper.h"
 #include "game/services/consent/consent_flags.h"
 #include "game/services/consent/form_field.h"
 #include "game/services/consent/gdpr.h"
 #include "game/services/consent/geo.h"
+#include "game/services/localization/localization_manager.h"
 #include "game/services/service_endpoints.h"
+#include "game/ui/panels/ui_panels_controller.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/temp_folder.h"
 
@@ -252,6 +257,7 @@ TEST_F(ConsentWindow, ADeletionRequestIsAPostBodyThatSaysSentOrFailedAndKeepsThe
   gdpr->ShowWindow();
   gdpr->ShowDeleteWindow();
   gdpr->DeleteNameInput->SetText("Ana & Bo");
+  gdpr->DeleteEmailInput->SetText("ana@example.com");
   gdpr->SendDeleteRequest();
   EXPECT_EQ(gdpr->DeleteRequestState(), GDPR::RequestState::Failed);
   EXPECT_EQ(gdpr->DeleteNameInput->Text(), "Ana & Bo");
@@ -317,6 +323,105 @@ TEST_F(ConsentWindow, TheAccessRequestSendsItsOwnMessage) {
   ASSERT_EQ(server.Requests().size(), 1u);
   EXPECT_EQ(server.Requests()[0].body,
             GDPR::RequestBody("Island", GDPR::ModifyMessage("Bo", "Please send me a copyof everything", gdpr->IDFA)));
+}
+
+// ---- typed forms ------------------------------------------------------------------------------
+
+TEST(DataRequest, AnEmailMustLookLikeOne) {
+  const struct {
+    const char* email;
+    bool plausible;
+  } cases[] = {{"ana@example.com", true},      {"a.b+c@mail.example.co.uk", true},
+               {"\xC3\xA5sa@exempel.se", true}, {"", false},
+               {"ana", false},                  {"ana@", false},
+               {"@example.com", false},         {"ana@example", false},
+               {"ana@@example.com", false},     {"a@b@example.com", false},
+               {"ana @example.com", false},     {"ana@example..com", false},
+               {"ana@.example.com", false},     {"ana@example.com.", false}};
+  for (const auto& c : cases) EXPECT_EQ(GDPR::IsPlausibleEmail(c.email), c.plausible) << c.email;
+  EXPECT_FALSE(GDPR::IsPlausibleEmail(std::string(65, 'a') + "@example.com")) << "64 letters before the @ at most";
+  EXPECT_FALSE(GDPR::IsPlausibleEmail("a@" + std::string(250, 'b') + ".com")) << "254 in all at most";
+}
+
+TEST_F(ConsentWindow, TheDeletionFormSendsWhatThePlayerTyped) {
+  test::LocalHttpServer server;
+  ASSERT_TRUE(server.Running());
+  Start({{"apiUrl", server.Url("/good")}, {"productName", "Island"}, {"requestTimeout", 0.5}});
+  gdpr->ShowWindow();
+  app.Frame(kFrame);
+  ASSERT_TRUE(Ui().Click("DeleteDataButton"));
+  app.Frame(kFrame);
+  ASSERT_TRUE(Ui().IsVisible("DeleteDataPage"));
+  ASSERT_TRUE(Ui().Click("DeleteDataPage/NameField"));
+  auto* keyboard = app.World().FindService<engine::TextInput>();
+  ASSERT_NE(keyboard, nullptr);
+  ASSERT_TRUE(keyboard->Active()) << "a tap on the field asks for the keyboard";
+  // A typo mended with backspace over a two-byte letter, then Enter to the e-mail field.
+  keyboard->Type("\xC3\x85sa \xC3\x96");
+  keyboard->Press(engine::TextEvent::Backspace);
+  keyboard->Type("Oberg");
+  keyboard->Press(engine::TextEvent::Enter);
+  app.Frame(kFrame);
+  app.Frame(kFrame);
+  EXPECT_EQ(gdpr->DeleteNameInput->Text(), "\xC3\x85sa Oberg");
+  ASSERT_TRUE(gdpr->DeleteEmailInput->Input()->IsFocused()) << "Enter moves on to the e-mail";
+
+  // Not an address yet: Enter asks for one and sends nothing.
+  keyboard->Type("asa@example");
+  keyboard->Press(engine::TextEvent::Enter);
+  app.Frame(kFrame);
+  EXPECT_EQ(gdpr->DeleteRequestState(), GDPR::RequestState::Incomplete);
+  EXPECT_EQ(Ui().TextOf("DeleteDataPage/Status"), game::LocalizationManager::Of(app.World()).Localize("GDPR.Incomplete"));
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_EQ(gdpr->DeleteEmailInput->Text(), "asa@example") << "the form keeps what was typed";
+
+  ASSERT_TRUE(Ui().Click("DeleteDataPage/EmailField"));
+  keyboard->Type(".se");
+  keyboard->Press(engine::TextEvent::Enter);
+  app.Frame(kFrame);
+  EXPECT_EQ(gdpr->DeleteRequestState(), GDPR::RequestState::Sending);
+  RunUntilAnswered(&GDPR::DeleteRequestState);
+  EXPECT_EQ(gdpr->DeleteRequestState(), GDPR::RequestState::Sent);
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests()[0].body,
+            GDPR::RequestBody("Island", GDPR::DeleteMessage("\xC3\x85sa Oberg", "asa@example.se", gdpr->IDFA)));
+  EXPECT_EQ(gdpr->DeleteNameInput->Text(), "") << "a sent form empties";
+}
+
+TEST_F(ConsentWindow, TheSettingsWindowsDataButtonShowsInTheEuropeanRegionAndOpensTheWindow) {
+  const struct {
+    const char* code;
+    bool shown;
+  } cases[] = {{"US", false}, {"FR", true}};
+  Start(nlohmann::json::object());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    engine::World& world = app.World();
+    engine::PreferenceStore& store = game::UtilityHelper::SaveStore(world);
+    store.SetInt(game::ConsentFlags::FirstLaunchKey, 0);  // the first-start question is another test's
+    game::GEO* geo = GEO::Instance(world);
+    ASSERT_NE(geo, nullptr);
+    geo->Info.Data.Code = c.code;
+    game::UIPanelsController::Instance()->ChangeWindow(9);
+    app.Frame(kFrame);
+    ASSERT_TRUE(Ui().IsVisible("SettingsWindow"));
+    if (game::GDPRButton* button = game::GDPRButton::Instance(world)) button->Redraw();
+    app.Frame(kFrame);
+    EXPECT_EQ(Ui().IsVisible("SettingsConsentButton"), c.shown);
+    if (!c.shown) {
+      game::UIPanelsController::Instance()->CloseAllWindows();
+      app.Frame(kFrame);
+      continue;
+    }
+    EXPECT_EQ(Ui().TextOf("SettingsConsentButton"), game::LocalizationManager::Of(world).Localize("Settings.Consent"));
+    ASSERT_TRUE(Ui().Click("SettingsConsentButton"));
+    app.Frame(kFrame);
+    EXPECT_TRUE(Ui().IsVisible("ConsentWindow"));
+    EXPECT_TRUE(Ui().IsVisible("SettingsPage"));
+    EXPECT_FALSE(Ui().IsVisible("SettingsWindow"));
+    ASSERT_TRUE(Ui().Click("DeleteDataButton"));
+    EXPECT_TRUE(Ui().IsVisible("DeleteDataPage")) << "its pages are reached from there";
+  }
 }
 
 }  // namespace
