@@ -6,7 +6,9 @@
 // (SwiftShader draws WebGL 2) at a phone's size, and then: the first frame is not one colour;
 // the terms are accepted by tapping where the toggles and the button are drawn; the HUD comes;
 // taps on the coin button pay; a row is bought by tapping its buy button; a reload finds the
-// same levels and at least the same coins, read back from IndexedDB. Where a control is drawn and what the wallet holds
+// same levels and at least the same coins, read back from IndexedDB; the game goes out and
+// back in through the saves window and the browser's clipboard, which leaves a copy in
+// IndexedDB that a reload lists. Where a control is drawn and what the wallet holds
 // come from the game's page probes (apps/island/page_probe.h); every press is a touch on the
 // page. Prints one JSON line of figures, writes hud.png, and exits 1 with the reason on a fault.
 import { createServer } from 'node:http';
@@ -159,6 +161,18 @@ async function waitForHud(page, seconds) {
   });
 }
 
+// The saves window, through the HUD's settings button and the settings window's saves button.
+async function openSaves(page) {
+  await waitFor('the settings window', 30, async () => {
+    if (await pressable(page, 'SettingsSavesButton')) return true;
+    const settings = await pressable(page, 'SettingsButton');
+    if (settings) await tapAndWait(page, settings);
+    return false;
+  });
+  await tapAndWait(page, await pressable(page, 'SettingsSavesButton'));
+  await waitFor('the saves window', 30, async () => (await probe(page, 'control', 'SavesWindow/SavesContent/ExportButton')).visible);
+}
+
 // "42", "1.12K", "3.5M": the short-scale amounts the rows show (Infinity when unreadable).
 function parseAmount(text) {
   const match = /([\d.,]+)\s*([KMBT]?)/.exec(text || '');
@@ -272,6 +286,29 @@ try {
   }
   if (reloaded.coins < bought.coins * 0.999) fail(`after the reload ${reloaded.coins} coins, were ${bought.coins}`);
   Object.assign(figures, { coins: reloaded.coins, levels: levelSum(reloaded), scene: reloaded.scene });
+
+  // The saves window in the page: the game is copied out and pasted back through the browser's
+  // clipboard, the replace keeps a copy of the game in IndexedDB, and a reload lists it.
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: new URL(url).origin });
+  await openSaves(page);
+  await tapAndWait(page, await waitFor('the copy button', 20, () => pressable(page, 'SavesWindow/SavesContent/ExportButton')));
+  await waitFor('the game on the page\'s clipboard', 20, () => page.evaluate(async () => /^ISLANDSAVE/.test(await navigator.clipboard.readText())));
+  await tapAndWait(page, await pressable(page, 'SavesWindow/SavesContent/ImportButton'));
+  const replace = await waitFor('the confirmation of the paste', 30, () => pressable(page, 'SavesConfirmPopup/PopupCard/Card/MainButton'));
+  await tapAndWait(page, replace);
+  const copies = () => page.evaluate(() => Object.keys(window.Module.islandStorage.items).filter((key) => key.includes('.copy.')));
+  await waitFor('a copy of the game in IndexedDB', 60, async () => (await copies()).length > 0);
+  figures.copies = (await copies()).length;
+  await waitForHud(page, 90);
+  await page.reload();
+  await waitFor('the first frame after the second reload', 60, () => page.evaluate(() => document.title.endsWith(' - running')));
+  await waitForHud(page, 90);
+  await openSaves(page);
+  const listed = await waitFor('the copy listed after the reload', 30, async () => {
+    const date = await probe(page, 'control', 'SavesWindow/SavesContent/Backup0/Date');
+    return date.found && date.visible && /^\d{4}-\d\d-\d\d \d\d:\d\d$/.test(date.text) ? date.text : null;
+  });
+  figures.copyListed = listed;
 
   // A page of an older build kept the save in local storage: the new page plays on from it
   // and moves it into IndexedDB.

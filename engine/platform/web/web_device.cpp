@@ -80,9 +80,9 @@ EM_JS(void, web_copy_text, (const char* text), {
 EM_JS(void, web_paste_listen, (), {
   if (Module['islandPasteListening']) return;
   Module['islandPasteListening'] = true;
-  Module['islandPaste'] = { state: 0, text: '' };
+  Module['islandPaste'] = { state: 0, text: "" };
   document.addEventListener('paste', function (event) {
-    const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
+    const text = event.clipboardData ? event.clipboardData.getData('text/plain') : "";
     if (!text) return;
     Module['islandPaste'] = { state: 2, text: text };
     event.preventDefault();
@@ -116,7 +116,7 @@ EM_JS(int, web_paste_take, (char** text), {
   const memory = _malloc(size);
   stringToUTF8(paste.text, memory, size);
   HEAP32[text >> 2] = memory;
-  Module['islandPaste'] = { state: 0, text: '' };
+  Module['islandPaste'] = { state: 0, text: "" };
   return state;
 });
 EM_JS(int, web_open_tab, (const char* url), {
