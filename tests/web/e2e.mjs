@@ -8,7 +8,8 @@
 // taps on the coin button pay; a row is bought by tapping its buy button; a reload finds the
 // same levels and at least the same coins, read back from IndexedDB; the game goes out and
 // back in through the saves window and the browser's clipboard, which leaves a copy in
-// IndexedDB that a reload lists. Where a control is drawn and what the wallet holds
+// IndexedDB that a reload lists; ten quiet seconds slow the page to the idle rate and a touch
+// brings the full rate back. Where a control is drawn and what the wallet holds
 // come from the game's page probes (apps/island/page_probe.h); every press is a touch on the
 // page. Prints one JSON line of figures, writes hud.png, and exits 1 with the reason on a fault.
 import { createServer } from 'node:http';
@@ -170,7 +171,7 @@ async function openSaves(page) {
     return false;
   });
   await tapAndWait(page, await pressable(page, 'SettingsSavesButton'));
-  await waitFor('the saves window', 30, async () => (await probe(page, 'control', 'SavesWindow/SavesContent/ExportButton')).visible);
+  await waitFor('the saves window', 30, async () => (await probe(page, 'control', 'ExportButton')).visible);
 }
 
 // "42", "1.12K", "3.5M": the short-scale amounts the rows show (Infinity when unreadable).
@@ -291,9 +292,9 @@ try {
   // clipboard, the replace keeps a copy of the game in IndexedDB, and a reload lists it.
   await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: new URL(url).origin });
   await openSaves(page);
-  await tapAndWait(page, await waitFor('the copy button', 20, () => pressable(page, 'SavesWindow/SavesContent/ExportButton')));
+  await tapAndWait(page, await waitFor('the copy button', 20, () => pressable(page, 'ExportButton')));
   await waitFor('the game on the page\'s clipboard', 20, () => page.evaluate(async () => /^ISLANDSAVE/.test(await navigator.clipboard.readText())));
-  await tapAndWait(page, await pressable(page, 'SavesWindow/SavesContent/ImportButton'));
+  await tapAndWait(page, await pressable(page, 'ImportButton'));
   const replace = await waitFor('the confirmation of the paste', 30, () => pressable(page, 'SavesConfirmPopup/PopupCard/Card/MainButton'));
   await tapAndWait(page, replace);
   const copies = () => page.evaluate(() => Object.keys(window.Module.islandStorage.items).filter((key) => key.includes('.copy.')));
@@ -305,10 +306,26 @@ try {
   await waitForHud(page, 90);
   await openSaves(page);
   const listed = await waitFor('the copy listed after the reload', 30, async () => {
-    const date = await probe(page, 'control', 'SavesWindow/SavesContent/Backup0/Date');
+    const date = await probe(page, 'control', 'Backup0/Date');
     return date.found && date.visible && /^\d{4}-\d\d-\d\d \d\d:\d\d$/.test(date.text) ? date.text : null;
   });
   figures.copyListed = listed;
+
+  // Battery: ten quiet seconds drop the page to the idle rate (20 a second by default); a
+  // touch brings the full rate back at once.
+  const framesOver = async (seconds) => {
+    const before = (await probe(page, 'state')).frames;
+    await page.waitForTimeout(seconds * 1000);
+    return ((await probe(page, 'state')).frames - before) / seconds;
+  };
+  const playing = await framesOver(2);
+  await page.waitForTimeout(10500);
+  const idle = await framesOver(4);
+  await page.touchscreen.tap(5, kPhone.height / 2);
+  const woken = await framesOver(2);
+  Object.assign(figures, { framesPlaying: playing, framesIdle: idle, framesAfterTouch: woken });
+  if (!(idle <= 22)) fail(`idle, the page still ran ${idle} frames a second`);
+  if (!(woken > idle * 1.1 || playing <= 22)) fail(`a touch did not bring the full rate back (${woken} after ${idle} frames a second)`);
 
   // A page of an older build kept the save in local storage: the new page plays on from it
   // and moves it into IndexedDB.

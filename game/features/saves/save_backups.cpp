@@ -21,8 +21,9 @@ constexpr std::string_view kExtension = ".sqlite";
 
 // "prefs-20261225-045910" with or without its extension: a copy's name.
 bool IsCopyName(std::string_view name) {
+  const size_t bare = kPrefix.size() + 15;
   return name.starts_with(kPrefix) &&
-         (name.size() == kPrefix.size() + 15 || (name.size() == kPrefix.size() + 15 + kExtension.size() && name.ends_with(kExtension)));
+         (name.size() == bare || (name.size() == bare + kExtension.size() && name.ends_with(kExtension)));
 }
 
 // "prefs-20261225-045910.sqlite" -> "2026-12-25 04:59"; the name itself when it isn't ours.
@@ -47,6 +48,17 @@ std::optional<std::chrono::system_clock::time_point> StampOf(const std::filesyst
   return std::chrono::system_clock::from_time_t(timegm(&parts));
 }
 
+// A new copy's name: its moment, or a second after the newest copy's when that is no earlier
+// (see Write).
+std::filesystem::path NextName(const std::vector<SaveBackups::Copy>& newestFirst,
+                               std::chrono::system_clock::time_point now, std::string_view extension) {
+  auto seconds = std::chrono::time_point_cast<std::chrono::seconds>(now);
+  if (!newestFirst.empty())
+    if (const auto newest = StampOf(newestFirst.front().file); newest && seconds <= *newest)
+      seconds = std::chrono::time_point_cast<std::chrono::seconds>(*newest) + std::chrono::seconds(1);
+  return fmt::format("{}{:%Y%m%d-%H%M%S}{}", kPrefix, seconds, extension);
+}
+
 }  // namespace
 
 SaveBackups* SaveBackups::Find(engine::World& world) { return world.FindService<SaveBackups>(); }
@@ -68,16 +80,6 @@ std::vector<SaveBackups::Copy> SaveBackups::List() const {
   }
   std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) { return a.file > b.file; });
   return copies;
-}
-
-// A new name after the newest copy, see Write.
-static std::filesystem::path NextName(const std::vector<SaveBackups::Copy>& newestFirst, std::chrono::system_clock::time_point now,
-                               std::string_view extension) {
-  auto seconds = std::chrono::time_point_cast<std::chrono::seconds>(now);
-  if (!newestFirst.empty())
-    if (const auto newest = StampOf(newestFirst.front().file); newest && seconds <= *newest)
-      seconds = std::chrono::time_point_cast<std::chrono::seconds>(*newest) + std::chrono::seconds(1);
-  return fmt::format("{}{:%Y%m%d-%H%M%S}{}", kPrefix, seconds, extension);
 }
 
 bool SaveBackups::Write(engine::PreferenceStore& store, std::chrono::system_clock::time_point now,
