@@ -8,8 +8,8 @@
 // taps on the coin button pay; a row is bought by tapping its buy button; a reload finds the
 // same levels and at least the same coins, read back from IndexedDB; the game goes out and
 // back in through the saves window and the browser's clipboard, which leaves a copy in
-// IndexedDB that a reload lists; ten quiet seconds slow the page to the idle rate and a touch
-// brings the full rate back. Where a control is drawn and what the wallet holds
+// IndexedDB that a reload lists, and that a damaged save falls back to; ten quiet seconds slow
+// the page to the idle rate and a touch brings the full rate back. Where a control is drawn and what the wallet holds
 // come from the game's page probes (apps/island/page_probe.h); every press is a touch on the
 // page. Prints one JSON line of figures, writes hud.png, and exits 1 with the reason on a fault.
 import { createServer } from 'node:http';
@@ -213,6 +213,8 @@ try {
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   page.on('console', (message) => { if (/\[error\]/.test(message.text())) errors.push(message.text()); });
+  const logs = [];  // the game's log lines, for what only the log tells
+  page.on('console', (message) => logs.push(message.text()));
 
   await page.goto(url);
   await waitFor('the first frame', 60, () => page.evaluate(() => document.title.endsWith(' - running')));
@@ -321,11 +323,37 @@ try {
   const playing = await framesOver(2);
   await page.waitForTimeout(10500);
   const idle = await framesOver(4);
+  const loggedIdle = logs.findLastIndex((line) => /Frame rate 20 a second \(idle\)/.test(line));
+  if (loggedIdle < 0) fail(`ten quiet seconds did not bring the idle rate: ${JSON.stringify(logs.filter((line) => /Frame rate/.test(line)))}`);
   await page.touchscreen.tap(5, kPhone.height / 2);
   const woken = await framesOver(2);
   Object.assign(figures, { framesPlaying: playing, framesIdle: idle, framesAfterTouch: woken });
   if (!(idle <= 22)) fail(`idle, the page still ran ${idle} frames a second`);
+  if (!logs.slice(loggedIdle).some((line) => /Frame rate \d+ a second \(playing\)/.test(line))) fail('a touch did not bring the full rate back');
   if (!(woken > idle * 1.1 || playing <= 22)) fail(`a touch did not bring the full rate back (${woken} after ${idle} frames a second)`);
+
+  // A damaged save at start: the page goes on from the newest copy, not from an empty game.
+  const levelsKept = levelSum(await probe(page, 'state'));
+  await page.goto(`${new URL(url).origin}/no-game-here`);  // the same site, no game running
+  await page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('island', 1);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const transaction = open.result.transaction('items', 'readwrite');
+      transaction.objectStore('items').put('{"format": 1, "values": [["player_coins", 3, ', 'island/prefs');
+      transaction.oncomplete = () => { open.result.close(); resolve(); };
+      transaction.onerror = () => reject(transaction.error);
+    };
+  }));
+  await page.goto(url);
+  await waitFor('the first frame after the damage', 60, () => page.evaluate(() => document.title.endsWith(' - running')));
+  await waitForHud(page, 90);  // no terms: they were accepted in the copy
+  if (!logs.some((line) => /the game goes on from the copy prefs-/.test(line))) fail('the damaged save did not fall back to a copy');
+  const restored = await probe(page, 'state');
+  if (levelSum(restored) < levelsKept) fail(`after the fall-back ${levelSum(restored)} levels, were ${levelsKept}`);
+  figures.restoredFromCopy = true;
+  // The damage was logged as an error on purpose.
+  for (let i = errors.length - 1; i >= 0; --i) if (/is damaged/.test(errors[i])) errors.splice(i, 1);
 
   // A page of an older build kept the save in local storage: the new page plays on from it
   // and moves it into IndexedDB.

@@ -6,7 +6,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/log/log.h"
+#include "engine/object/world.h"
 #include "engine/platform/refresh_pacer.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/tween/tween_manager.h"
+#include "game/app/game_app.h"
 #include "game/app/idle_frame_rate.h"
 
 namespace {
@@ -111,6 +116,34 @@ TEST(IdleFrameRate, APageRunsTheRefreshesTheRuleWants) {
     EXPECT_TRUE(tapRan) << "the tap's refresh runs its frame";
     EXPECT_NEAR(stepped, now, 0.25) << "the world moves on whatever the rate";
   }
+}
+
+// A location left alone goes idle: its own slow motion (the day dial's 200 s fill, which
+// runs as a tween) is no interface animation, while a window's opening is one.
+TEST(IdleFrameRate, ALocationLeftAloneGoesIdle) {
+  engine::Log::SetStandardErrorEnabled(false);
+  game::GameApp app({.offline = true});
+  ASSERT_TRUE(app.Start());
+  constexpr double kFrame = 1.0 / 60.0;
+  for (int frame = 0; frame < 600 && app.Scenes().ActiveSceneName() != "location1"; ++frame) app.Frame(kFrame);
+  ASSERT_EQ(app.Scenes().ActiveSceneName(), "location1");
+  engine::TweenManager& tweens = engine::TweenManager::Of(app.World());
+  game::IdleFrameRate rule;
+  int rate = 0;
+  for (int frame = 0; frame < 12 * 60; ++frame) {
+    app.Frame(kFrame);
+    rate = rule.Update(app.World().GetClock().RealTime(), false, tweens.InterfaceCount());
+  }
+  EXPECT_GE(tweens.ActiveCount(), 1u) << "the dial still turns";
+  EXPECT_EQ(tweens.InterfaceCount(), 0u);
+  EXPECT_EQ(rate, game::IdleFrameRate::kDefaultIdleRate);
+  // Any other tween (a fade, a window's card) is the interface's and brings the full rate back.
+  float alpha = 1.0f;
+  const engine::TweenHandle fade =
+      tweens.Float(&alpha, [&alpha] { return alpha; }, [&alpha](float a) { alpha = a; }, 0.0f, 0.3f);
+  EXPECT_EQ(rule.Update(app.World().GetClock().RealTime(), false, tweens.InterfaceCount()),
+            game::IdleFrameRate::kDefaultFullRate);
+  fade.Kill();
 }
 
 }  // namespace

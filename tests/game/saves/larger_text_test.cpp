@@ -3,6 +3,7 @@
 // ISLAND_SHOTS_DIR keeps the pictures.
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/log/log.h"
 #include "engine/object/scene_object.h"
 #include "engine/object/world.h"
+#include "engine/platform/scripted_device.h"
 #include "engine/render/offscreen_render.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/label.h"
@@ -39,7 +41,16 @@ TEST(LargerText, TheSavesAndStatisticsWindowsFollowIt) {
   engine::Log::SetStandardErrorEnabled(false);
   test::TempFolder folder("island-larger-text");
   ASSERT_FALSE(folder.Path().empty());
-  game::GameApp app({.saveDir = folder.Path(), .offline = true});
+  engine::ScriptedDevice* device = nullptr;
+  game::GameApp app({.saveDir = folder.Path(),
+                     .makeDevice =
+                         [&device] {
+                           auto made = std::make_unique<engine::ScriptedDevice>();
+                           made->pasteAnswersLater = true;  // as a browser: a refusal can be shown
+                           device = made.get();
+                           return made;
+                         },
+                     .offline = true});
   ASSERT_TRUE(app.Start());
   for (int frame = 0; frame < 600 && app.Scenes().ActiveSceneName() != "location1"; ++frame) app.Frame(kFrame);
   ASSERT_EQ(app.Scenes().ActiveSceneName(), "location1");
@@ -58,6 +69,12 @@ TEST(LargerText, TheSavesAndStatisticsWindowsFollowIt) {
       ASSERT_TRUE(game::LocalizationManager::Of(app.World()).SetLanguage(language));
       panels->CloseAllWindows();
       panels->ChangeWindow(window);
+      if (window == game::SavesController::kWindow) {
+        // The window's longest message: the browser refused to hand over the clipboard.
+        for (int i = 0; i < 5; ++i) app.Frame(kFrame);
+        saves->ImportFromClipboard();
+        device->pasteAnswer = {engine::Device::ClipboardState::Refused, "NotAllowedError"};
+      }
       std::vector<float> normal;  // each text's size at the usual scale, in the order found
       for (const float scale : {1.0f, game::kLargeTextScale}) {
         ui.SetTextScale(scale);
