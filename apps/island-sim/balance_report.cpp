@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <string_view>
 
 #include <fmt/format.h>
 
 #include "engine/object/world.h"
 #include "engine/render/png_writer.h"
+#include "engine/ui/font_library.h"
+#include "engine/ui/glyph_atlas.h"
 #include "game/core/game_controller.h"
 #include "game/core/player_data.h"
 
@@ -103,6 +106,11 @@ std::string BalanceCsv(const LocationBalance& balance) {
 
 namespace {
 
+constexpr int kLabelSize = 15;  // pixels per em of the axis labels
+constexpr uint8_t kInk[3] = {60, 60, 60};
+constexpr uint8_t kIncome[3] = {40, 90, 200};
+constexpr uint8_t kProgress[3] = {240, 140, 20};
+
 struct Canvas {
   int width, height;
   std::vector<uint8_t> rgba;
@@ -110,6 +118,12 @@ struct Canvas {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
     uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
     p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
+  }
+  // A pixel covered `alpha` (0..255) by the colour, over what is there.
+  void Blend(int x, int y, const uint8_t colour[3], int alpha) {
+    if (x < 0 || y < 0 || x >= width || y >= height || alpha <= 0) return;
+    uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((colour[c] * alpha + p[c] * (255 - alpha)) / 255);
   }
   // A line two pixels wide, stepped along its longer axis.
   void Line(double x0, double y0, double x1, double y1, uint8_t r, uint8_t g, uint8_t b) {
@@ -122,13 +136,64 @@ struct Canvas {
       Dot(x, y + 1, r, g, b);
     }
   }
+  void Line(double x0, double y0, double x1, double y1, const uint8_t colour[3]) {
+    Line(x0, y0, x1, y1, colour[0], colour[1], colour[2]);
+  }
 };
+
+// Text drawn with the game's own fonts, baked on the CPU (no window, no GL): the same faces
+// the interface uses, boxes where a machine has none.
+class PlotText {
+ public:
+  enum class Align { Left, Centre, Right };
+
+  PlotText() : atlas_(512, 1024), fonts_(atlas_) {}
+
+  double Width(std::string_view text) {
+    double width = 0.0;
+    for (const char c : text) width += fonts_.Find(static_cast<unsigned char>(c), false).advance * kLabelSize;
+    return width;
+  }
+  // `text` (ASCII) with its baseline at y, its left, middle or right at x.
+  void Draw(Canvas& canvas, double x, double y, std::string_view text, Align align, const uint8_t colour[3]) {
+    double pen = x - (align == Align::Left ? 0.0 : align == Align::Centre ? Width(text) / 2 : Width(text));
+    for (const char c : text) {
+      const engine::GlyphInfo& glyph = fonts_.Find(static_cast<unsigned char>(c), false);
+      const engine::BakedGlyph& baked = fonts_.Bake(glyph, kLabelSize);
+      const engine::UiTexture& texture = atlas_.Texture();
+      const int left = static_cast<int>(std::lround(pen + baked.offsetX));
+      const int top = static_cast<int>(std::lround(y + baked.offsetY));
+      for (int row = 0; row < baked.region.height; ++row)
+        for (int column = 0; column < baked.region.width; ++column) {
+          const size_t texel = static_cast<size_t>(baked.region.y + row) * texture.width + baked.region.x + column;
+          canvas.Blend(left + column, top + row, colour, texture.pixels[texel]);
+        }
+      pen += glyph.advance * kLabelSize;
+    }
+  }
+
+ private:
+  engine::GlyphAtlas atlas_;
+  engine::FontLibrary fonts_;
+};
+
+// 1, 10, 100, 1000, then 1e4 and on: short enough to stand left of the axis.
+std::string PowerOfTen(int k) { return k <= 3 ? fmt::format("{}", static_cast<int>(std::pow(10.0, k))) : fmt::format("1e{}", k); }
 
 }  // namespace
 
+double MinuteTickStep(double lastMinute) {
+  // Round steps, the smallest that keeps the ticks at ten or fewer.
+  for (const double step : {1.0, 2.0, 5.0, 10.0, 15.0, 30.0, 60.0, 120.0, 240.0, 480.0, 960.0})
+    if (lastMinute / step <= 10.0) return step;
+  return std::ceil(lastMinute / 10.0 / 960.0) * 960.0;
+}
+
 std::vector<uint8_t> BalancePlot(const LocationBalance& balance, int width, int height) {
   Canvas canvas{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4, 255)};
-  const double left = 40, right = width - 20.0, top = 20, bottom = height - 40.0;
+  // Room for the labels: powers of ten at the left, progress at the right, minutes below,
+  // the axes' titles and the legend above.
+  const double left = 64, right = width - 52.0, top = 44, bottom = height - 48.0;
   double lastMinute = 1.0, maxLog = 1.0;
   for (const BalanceSample& s : balance.samples) {
     lastMinute = std::max(lastMinute, s.minute);
@@ -141,17 +206,52 @@ std::vector<uint8_t> BalancePlot(const LocationBalance& balance, int width, int 
     return bottom - (bottom - top) * l / maxLog;
   };
   const auto YProgress = [&](double progress) { return bottom - (bottom - top) * std::clamp(progress, 0.0, 1.0); };
-  // Grey grid: every power of ten of income, every half hour; black axes.
+  PlotText text;
+  using Align = PlotText::Align;
+  const double step = MinuteTickStep(lastMinute);
+  // Grey grid: every power of ten of income, every minute tick; black axes.
   for (int k = 1; k < static_cast<int>(maxLog); ++k) canvas.Line(left, YLog(std::pow(10.0, k)), right, YLog(std::pow(10.0, k)), 225, 225, 225);
-  for (double m = 30.0; m < lastMinute; m += 30.0) canvas.Line(X(m), top, X(m), bottom, 225, 225, 225);
+  for (double m = step; m < lastMinute; m += step) canvas.Line(X(m), top, X(m), bottom, 225, 225, 225);
   for (const double p : {0.3, 0.6}) canvas.Line(left, YProgress(p), right, YProgress(p), 250, 215, 170);
   canvas.Line(left, bottom, right, bottom, 0, 0, 0);
   canvas.Line(left, top, left, bottom, 0, 0, 0);
+  canvas.Line(right, top, right, bottom, 0, 0, 0);
+
+  // Minutes along the bottom, with ticks.
+  for (double m = 0.0; m <= lastMinute + 1e-9; m += step) {
+    canvas.Line(X(m), bottom, X(m), bottom + 5, 0, 0, 0);
+    text.Draw(canvas, X(m), bottom + 22, fmt::format("{}", static_cast<int64_t>(m)), Align::Centre, kInk);
+  }
+  text.Draw(canvas, (left + right) / 2, height - 6.0, "minutes played in this location", Align::Centre, kInk);
+  // Coins a second on the log scale at the left, progress at the right.
+  for (int k = 0; k <= static_cast<int>(maxLog); ++k) {
+    const double y = YLog(std::pow(10.0, k));
+    canvas.Line(left - 5, y, left, y, 0, 0, 0);
+    text.Draw(canvas, left - 8, y + 5, PowerOfTen(k), Align::Right, kIncome);
+  }
+  text.Draw(canvas, 8, top - 14, "coins per second (log)", Align::Left, kIncome);
+  for (const double p : {0.0, 0.3, 0.6, 1.0}) {
+    const double y = YProgress(p);
+    canvas.Line(right, y, right + 5, y, 0, 0, 0);
+    text.Draw(canvas, right + 8, y + 5, p == 0.0 ? "0" : p == 1.0 ? "1" : fmt::format("{:.1f}", p), Align::Left, kProgress);
+  }
+  text.Draw(canvas, width - 8.0, top - 14, "progress", Align::Right, kProgress);
+  // The legend, top middle: a stroke of each colour and its name.
+  const std::string incomeName = "coins per second", progressName = "progress";
+  const double legendWidth = 30 + text.Width(incomeName) + 24 + 30 + text.Width(progressName);
+  double pen = (left + right - legendWidth) / 2;
+  const double legendY = top - 24;
+  canvas.Line(pen, legendY, pen + 24, legendY, kIncome);
+  text.Draw(canvas, pen + 30, legendY + 5, incomeName, Align::Left, kInk);
+  pen += 30 + text.Width(incomeName) + 24;
+  canvas.Line(pen, legendY, pen + 24, legendY, kProgress);
+  text.Draw(canvas, pen + 30, legendY + 5, progressName, Align::Left, kInk);
+
   for (size_t i = 1; i < balance.samples.size(); ++i) {
     const BalanceSample& a = balance.samples[i - 1];
     const BalanceSample& b = balance.samples[i];
-    canvas.Line(X(a.minute), YLog(a.coinsPerSecond), X(b.minute), YLog(b.coinsPerSecond), 40, 90, 200);
-    canvas.Line(X(a.minute), YProgress(a.progress), X(b.minute), YProgress(b.progress), 240, 140, 20);
+    canvas.Line(X(a.minute), YLog(a.coinsPerSecond), X(b.minute), YLog(b.coinsPerSecond), kIncome);
+    canvas.Line(X(a.minute), YProgress(a.progress), X(b.minute), YProgress(b.progress), kProgress);
   }
   return canvas.rgba;
 }

@@ -12,8 +12,9 @@
 // the longest gap between two purchases.
 //
 // Write() makes DIR/location<N>.csv and DIR/location<N>.png for each location played (the
-// plot: income per second on a log scale in blue, progress 0..1 in orange, against minutes;
-// grey lines every 10^k coins a second and every 30 minutes), and DIR/summary.txt.
+// plot: income per second on a log scale in blue, labelled at the left, progress 0..1 in
+// orange, labelled at the right, against minutes, ticked and labelled along the bottom; grey
+// lines every 10^k coins a second and every minute tick; a legend above), and DIR/summary.txt.
 #pragma once
 
 #include <cstdint>
@@ -85,5 +86,8 @@ class BalanceRecorder {
 // The CSV of one location (header and rows) and its plot as RGBA pixels.
 std::string BalanceCsv(const LocationBalance& balance);
 std::vector<uint8_t> BalancePlot(const LocationBalance& balance, int width, int height);
+// The plot's minutes between two ticks for a span of `lastMinute` minutes: a round step
+// (1, 2, 5, 10, 15, 30, 60 ...), ten ticks at most.
+double MinuteTickStep(double lastMinute);
 
 }  // namespace sim

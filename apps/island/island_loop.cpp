@@ -151,7 +151,7 @@ void IslandLoop::PaceFrames(engine::World& world) {
   frameRate_.SetIdleRate(app_->Prefs().GetInt(kIdleRateKey, game::IdleFrameRate::kDefaultIdleRate));
   frameRate_.SetVisible(window_->Visible());
   const bool input = !pointers_->Events().empty();
-  frameRate_.Update(world.GetClock().RealTime(), input, engine::TweenManager::Of(world).ActiveCount());
+  frameRate_.Update(world.GetClock().RealTime(), input, engine::TweenManager::Of(world).InterfaceCount());
   const int rate = frameRate_.Rate();
   if (rate == loggedRate_) return;
   loggedRate_ = rate;

@@ -29,7 +29,11 @@ int main(int argc, char** argv) {
   auto browserLoop = std::make_shared<island::IslandLoop>(*options);
   if (!browserLoop->Open()) return 1;  // logged why
   engine::RunBrowserFrames([browserLoop](double seconds) {
-    if (browserLoop->Frame(seconds)) return true;
+    if (browserLoop->Frame(seconds)) {
+      // Idle: the battery's rate, the same rule as the desktop's limiter follows.
+      engine::SetBrowserFrameRate(browserLoop->FramesPerSecond());
+      return true;
+    }
     browserLoop->Close();
     return false;
   });

@@ -76,6 +76,25 @@ class Device {
     return true;
   }
 
+  // A paste the player asked for. Where reading the clipboard needs the player's leave and
+  // answers later (a browser page), the press asks and a later frame gets the answer:
+  //   device.RequestClipboardText();                         // on the player's press
+  //   const ClipboardAnswer answer = device.PollClipboardText();   // each frame, on the main loop
+  // Text is handed out once; Refused (the player or the browser said no) also once. A page
+  // may also hand in a paste nobody asked for (the player pasted into the page): it comes
+  // as Text too. Platforms that read the clipboard at once answer the first poll.
+  enum class ClipboardState { None, Waiting, Text, Refused };
+  struct ClipboardAnswer {
+    ClipboardState state = ClipboardState::None;
+    std::string text;  // the pasted text (Text) or why not (Refused)
+  };
+  virtual void RequestClipboardText() { pasteAsked_ = true; }
+  virtual ClipboardAnswer PollClipboardText() {
+    if (!pasteAsked_) return {};
+    pasteAsked_ = false;
+    return {ClipboardState::Text, ClipboardText()};
+  }
+
  protected:
   virtual bool PlatformNetworkReachable() const = 0;
   // Hands an already checked link to the system; false when that could not start.
@@ -84,6 +103,7 @@ class Device {
  private:
   std::optional<bool> reachableOverride_;
   std::string clipboard_;  // the game's own clipboard where the system's can't be reached
+  bool pasteAsked_ = false;  // RequestClipboardText came, PollClipboardText has not answered
   glm::ivec2 screenSize_ = kDefaultScreenSize;
 };
 

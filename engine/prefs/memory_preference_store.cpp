@@ -37,6 +37,13 @@ bool PreferenceStore::ReadBackup(const std::string& path, PreferenceTable& table
   return false;
 }
 
+bool PreferenceStore::ReadCopy(const std::string& name, PreferenceTable& table, std::string& error) const {
+  (void)name;
+  table.Clear();
+  error = "this save store keeps no copies of its own";
+  return false;
+}
+
 std::unique_ptr<PreferenceStore> MakeMemoryPreferenceStore() {
   return std::make_unique<MemoryPreferenceStore>();
 }

@@ -31,6 +31,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -81,6 +82,25 @@ class PreferenceStore {
   // Reads every key of a copy WriteBackup made into `table` (emptied first). False, with
   // `error`, when the file is missing, damaged or of a format this build can't read.
   virtual bool ReadBackup(const std::string& path, PreferenceTable& table, std::string& error) const;
+
+  // ---- copies kept inside the store (the browser's: it has no folder to put files in) ----
+  // True when the store keeps its rolling copies itself, as named entries beside the save.
+  virtual bool KeepsCopies() const { return false; }
+  // The names of the copies that are whole, in no particular order.
+  virtual std::vector<std::string> CopyNames() const { return {}; }
+  // A consistent copy of what the store has committed, under `name` (replacing one of that
+  // name), with the copies named in `drop` removed in the same step: a page closed meanwhile
+  // leaves either all of it or none. False, with `error`, when it can't even be started; a
+  // store that answers later (IndexedDB) logs a late refusal and never lists that copy.
+  virtual bool WriteCopy(const std::string& name, const std::vector<std::string>& drop, std::string& error) {
+    (void)name;
+    (void)drop;
+    error = "this save store keeps no copies of its own";
+    return false;
+  }
+  // The keys of a copy WriteCopy made, into `table` (emptied first). False, with `error`,
+  // when it is missing or damaged.
+  virtual bool ReadCopy(const std::string& name, PreferenceTable& table, std::string& error) const;
 };
 
 // A store that lives in memory only (tests, and runs that keep no save).

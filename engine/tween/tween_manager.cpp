@@ -80,6 +80,11 @@ TweenHandle TweenHandle::SetRealTime(bool realTime) const {
   return *this;
 }
 
+TweenHandle TweenHandle::SetAmbient(bool ambient) const {
+  if (auto* slot = manager_ ? manager_->LiveSlot(id_) : nullptr) slot->ambient = ambient;
+  return *this;
+}
+
 TweenHandle TweenHandle::SetOwner(const LifetimeToken& owner) const {
   if (auto* slot = manager_ ? manager_->LiveSlot(id_) : nullptr) slot->owner = owner;
   return *this;
@@ -470,6 +475,13 @@ size_t TweenManager::ActiveCount() const {
   size_t count = 0;
   for (const uint32_t index : active_)
     if (slots_[index].state == TweenState::Live && !TargetGone(slots_[index])) ++count;
+  return count;
+}
+
+size_t TweenManager::InterfaceCount() const {
+  size_t count = 0;
+  for (const uint32_t index : active_)
+    if (slots_[index].state == TweenState::Live && !slots_[index].ambient && !TargetGone(slots_[index])) ++count;
   return count;
 }
 

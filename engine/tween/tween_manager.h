@@ -105,6 +105,9 @@ class TweenHandle {
   TweenHandle SetLoops(int count, LoopType type = LoopType::Restart) const;
   // Steps with real time (unscaled, runs while the game is paused) instead of game time.
   TweenHandle SetRealTime(bool realTime = true) const;
+  // The world's own slow motion (a dial that follows the day's clock), not an animation a
+  // player watches: it keeps no frame rate up (InterfaceCount leaves it out).
+  TweenHandle SetAmbient(bool ambient = true) const;
   // Ends the tween silently once `owner` is dead (e.g. the component whose members the
   // callbacks touch, when that is not the target itself).
   TweenHandle SetOwner(const LifetimeToken& owner) const;
@@ -155,6 +158,7 @@ struct TweenSlot {
   bool started = false;       // the start value has been taken (delay over)
   bool fromGiven = false;     // From() or an explicit from: don't read the current value
   bool clamp01 = false;       // fades and fills never leave [0, 1], even when the ease overshoots
+  bool ambient = false;       // SetAmbient: the world's own motion, not the interface's
   int loops = 1;              // negative: endless
   double duration = 0.0;      // of one loop
   double delay = 0.0;
@@ -269,6 +273,8 @@ class TweenManager {
   void KillAll();
   // Tweens playing or in their delay (counts them: not for every frame).
   size_t ActiveCount() const;
+  // The same without the ambient ones: the interface animations that keep the full frame rate.
+  size_t InterfaceCount() const;
   // Slots made so far (grows only when more tweens are live at once than ever before).
   size_t Capacity() const { return slots_.size(); }
   // Every tween made from now on plays `scale` times its asked length (the player's reduced

@@ -70,10 +70,12 @@ bool GameApp::Start() {
   if (options_.beforeFirstScene) options_.beforeFirstScene(*prefs_);
   world.SetService(std::make_unique<SaveFolder>(SaveFolder{options_.saveDir}));
   MigrateSaveFormat(*prefs_);
-  // The rolling copies live beside the save; a run without a save folder (or a store with no
-  // file to copy: the browser's) keeps none.
+  // The rolling copies live beside the save, or inside a store with no file to copy (the
+  // browser's); a run without a save folder keeps none.
   if (!options_.saveDir.empty() && prefs_->CanBackup())
     world.SetService(std::make_unique<SaveBackups>(options_.saveDir / "backups"));
+  else if (!options_.saveDir.empty() && prefs_->KeepsCopies())
+    world.SetService(std::make_unique<SaveBackups>(options_.saveDir / "backups", *prefs_));
   world.AddFrameHook(engine::FrameStage::EndOfFrame, [this] { prefs_->CommitFrame(); });
   // Losing focus may be the last thing a phone tells the game: what the components saved on
   // hearing it goes to disk now, not at the end of a frame that may never come.

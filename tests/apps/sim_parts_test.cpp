@@ -1,10 +1,13 @@
 // The parts of island-sim driven in-process: press scripts (clicks and holds on a hand clock)
-// and the interface dump of a small hand-built screen.
+// and the interface dump of a small hand-built screen, and the balance plot's labels.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "apps/island-sim/balance_report.h"
 #include "apps/island-sim/press_script.h"
 #include "apps/island-sim/ui_dump.h"
 #include "engine/platform/text_input.h"
@@ -205,6 +208,50 @@ TEST_F(UiDumpScreen, EveryButtonAndTextHasALineWhosePathFindsIt) {
   EXPECT_EQ(byPath("Coin")["sprite"], "coin");
   EXPECT_EQ(byPath("Locked")["interactable"], false);
   EXPECT_EQ(byPath("Locked")["visible"], true);
+}
+
+TEST(BalancePlotAxes, MinuteTicksAreRoundAndTenAtMost) {
+  const struct {
+    double lastMinute, step;
+  } cases[] = {{1.0, 1.0}, {3.0, 1.0}, {10.0, 1.0}, {12.0, 2.0}, {45.0, 5.0}, {100.0, 10.0},
+               {240.0, 30.0}, {720.0, 120.0}, {20000.0, 2880.0}};
+  for (const auto& c : cases) {
+    const double step = sim::MinuteTickStep(c.lastMinute);
+    EXPECT_EQ(step, c.step) << c.lastMinute;
+    EXPECT_LE(c.lastMinute / step, 10.0) << c.lastMinute;
+  }
+}
+
+// The plot's margins carry its labels: minutes under the bottom axis, powers of ten left of
+// the income axis (in the income's blue), progress right of its axis (in the progress's
+// orange) and the legend above, while the curves stay inside the axes.
+TEST(BalancePlotAxes, EveryAxisIsLabelledInItsMargin) {
+  sim::LocationBalance balance;
+  balance.location = 1;
+  for (int minute = 0; minute <= 60; ++minute)
+    balance.samples.push_back({.minute = static_cast<double>(minute), .coins = 1e3 * minute,
+                               .coinsPerSecond = std::pow(10.0, minute / 12.0), .progress = minute / 60.0});
+  const int width = 960, height = 540;
+  const std::vector<uint8_t> rgba = sim::BalancePlot(balance, width, height);
+  ASSERT_EQ(rgba.size(), static_cast<size_t>(width) * height * 4);
+  // Pixels in a box that are clearly ink of the given kind.
+  const auto count = [&](int x0, int y0, int x1, int y1, auto kind) {
+    int found = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+        found += kind(p[0], p[1], p[2]) ? 1 : 0;
+      }
+    return found;
+  };
+  const auto dark = [](int r, int g, int b) { return r + g + b < 400; };
+  const auto blue = [](int r, int g, int b) { return b > r + 60 && b > g + 40; };
+  const auto orange = [](int r, int g, int b) { return r > b + 100 && g > b + 30 && r < 250; };
+  EXPECT_GT(count(60, height - 40, width - 50, height, dark), 200) << "minutes along the bottom";
+  EXPECT_GT(count(0, 40, 58, height - 48, blue), 100) << "coins per second at the left";
+  EXPECT_GT(count(width - 48, 40, width, height - 48, orange), 50) << "progress at the right";
+  EXPECT_GT(count(200, 0, width - 200, 36, dark), 100) << "the legend";
+  EXPECT_GT(count(200, 0, width - 200, 36, blue), 20) << "the legend's income stroke";
 }
 
 }  // namespace

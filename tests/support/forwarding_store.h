@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/prefs/preference_store.h"
 #include "engine/prefs/preference_table.h"
@@ -41,6 +42,14 @@ class ForwardingStore : public engine::PreferenceStore {
   bool WriteBackup(const std::string& path, std::string& error) override { return inner_->WriteBackup(path, error); }
   bool ReadBackup(const std::string& path, engine::PreferenceTable& table, std::string& error) const override {
     return inner_->ReadBackup(path, table, error);
+  }
+  bool KeepsCopies() const override { return inner_->KeepsCopies(); }
+  std::vector<std::string> CopyNames() const override { return inner_->CopyNames(); }
+  bool WriteCopy(const std::string& name, const std::vector<std::string>& drop, std::string& error) override {
+    return inner_->WriteCopy(name, drop, error);
+  }
+  bool ReadCopy(const std::string& name, engine::PreferenceTable& table, std::string& error) const override {
+    return inner_->ReadCopy(name, table, error);
   }
 
  private:

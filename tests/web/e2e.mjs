@@ -6,7 +6,10 @@
 // (SwiftShader draws WebGL 2) at a phone's size, and then: the first frame is not one colour;
 // the terms are accepted by tapping where the toggles and the button are drawn; the HUD comes;
 // taps on the coin button pay; a row is bought by tapping its buy button; a reload finds the
-// same levels and at least the same coins, read back from IndexedDB. Where a control is drawn and what the wallet holds
+// same levels and at least the same coins, read back from IndexedDB; the game goes out and
+// back in through the saves window and the browser's clipboard, which leaves a copy in
+// IndexedDB that a reload lists, and that a damaged save falls back to; ten quiet seconds slow
+// the page to the idle rate and a touch brings the full rate back. Where a control is drawn and what the wallet holds
 // come from the game's page probes (apps/island/page_probe.h); every press is a touch on the
 // page. Prints one JSON line of figures, writes hud.png, and exits 1 with the reason on a fault.
 import { createServer } from 'node:http';
@@ -45,7 +48,7 @@ function serve(root) {
       const body = await readFile(file);
       response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' }).end(body);
     } catch {
-      response.writeHead(404).end();
+      response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not here');  // a page of the site with no game
     }
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
@@ -159,6 +162,18 @@ async function waitForHud(page, seconds) {
   });
 }
 
+// The saves window, through the HUD's settings button and the settings window's saves button.
+async function openSaves(page) {
+  await waitFor('the settings window', 30, async () => {
+    if (await pressable(page, 'SettingsSavesButton')) return true;
+    const settings = await pressable(page, 'SettingsButton');
+    if (settings) await tapAndWait(page, settings);
+    return false;
+  });
+  await tapAndWait(page, await pressable(page, 'SettingsSavesButton'));
+  await waitFor('the saves window', 30, async () => (await probe(page, 'control', 'ExportButton')).visible);
+}
+
 // "42", "1.12K", "3.5M": the short-scale amounts the rows show (Infinity when unreadable).
 function parseAmount(text) {
   const match = /([\d.,]+)\s*([KMBT]?)/.exec(text || '');
@@ -198,6 +213,8 @@ try {
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   page.on('console', (message) => { if (/\[error\]/.test(message.text())) errors.push(message.text()); });
+  const logs = [];  // the game's log lines, for what only the log tells
+  page.on('console', (message) => logs.push(message.text()));
 
   await page.goto(url);
   await waitFor('the first frame', 60, () => page.evaluate(() => document.title.endsWith(' - running')));
@@ -272,6 +289,71 @@ try {
   }
   if (reloaded.coins < bought.coins * 0.999) fail(`after the reload ${reloaded.coins} coins, were ${bought.coins}`);
   Object.assign(figures, { coins: reloaded.coins, levels: levelSum(reloaded), scene: reloaded.scene });
+
+  // The saves window in the page: the game is copied out and pasted back through the browser's
+  // clipboard, the replace keeps a copy of the game in IndexedDB, and a reload lists it.
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: new URL(url).origin });
+  await openSaves(page);
+  await tapAndWait(page, await waitFor('the copy button', 20, () => pressable(page, 'ExportButton')));
+  await waitFor('the game on the page\'s clipboard', 20, () => page.evaluate(async () => /^ISLANDSAVE/.test(await navigator.clipboard.readText())));
+  await tapAndWait(page, await pressable(page, 'ImportButton'));
+  const replace = await waitFor('the confirmation of the paste', 30, () => pressable(page, 'SavesConfirmPopup/PopupCard/Card/MainButton'));
+  await tapAndWait(page, replace);
+  const copies = () => page.evaluate(() => Object.keys(window.Module.islandStorage.items).filter((key) => key.includes('.copy.')));
+  await waitFor('a copy of the game in IndexedDB', 60, async () => (await copies()).length > 0);
+  figures.copies = (await copies()).length;
+  await waitForHud(page, 90);
+  await page.reload();
+  await waitFor('the first frame after the second reload', 60, () => page.evaluate(() => document.title.endsWith(' - running')));
+  await waitForHud(page, 90);
+  await openSaves(page);
+  const listed = await waitFor('the copy listed after the reload', 30, async () => {
+    const date = await probe(page, 'control', 'Backup0/Date');
+    return date.found && date.visible && /^\d{4}-\d\d-\d\d \d\d:\d\d$/.test(date.text) ? date.text : null;
+  });
+  figures.copyListed = listed;
+
+  // Battery: ten quiet seconds drop the page to the idle rate (20 a second by default); a
+  // touch brings the full rate back at once. SwiftShader's own pace is near 20 frames a second
+  // on a busy machine, so the full rate is read from the game's log, the frames are figures.
+  const framesOver = async (seconds) => {
+    const before = (await probe(page, 'state')).frames;
+    await page.waitForTimeout(seconds * 1000);
+    return ((await probe(page, 'state')).frames - before) / seconds;
+  };
+  const playing = await framesOver(2);
+  await page.waitForTimeout(10500);
+  const idle = await framesOver(4);
+  const loggedIdle = logs.findLastIndex((line) => /Frame rate 20 a second \(idle\)/.test(line));
+  if (loggedIdle < 0) fail(`ten quiet seconds did not bring the idle rate: ${JSON.stringify(logs.filter((line) => /Frame rate/.test(line)))}`);
+  await page.touchscreen.tap(5, kPhone.height / 2);
+  const woken = await framesOver(2);
+  Object.assign(figures, { framesPlaying: playing, framesIdle: idle, framesAfterTouch: woken });
+  if (!(idle <= 22)) fail(`idle, the page still ran ${idle} frames a second`);
+  if (!logs.slice(loggedIdle).some((line) => /Frame rate \d+ a second \(playing\)/.test(line))) fail('a touch did not bring the full rate back');
+
+  // A damaged save at start: the page goes on from the newest copy, not from an empty game.
+  const levelsKept = levelSum(await probe(page, 'state'));
+  await page.goto(`${new URL(url).origin}/no-game-here`);  // the same site, no game running
+  await page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('island', 1);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const transaction = open.result.transaction('items', 'readwrite');
+      transaction.objectStore('items').put('{"format": 1, "values": [["player_coins", 3, ', 'island/prefs');
+      transaction.oncomplete = () => { open.result.close(); resolve(); };
+      transaction.onerror = () => reject(transaction.error);
+    };
+  }));
+  await page.goto(url);
+  await waitFor('the first frame after the damage', 60, () => page.evaluate(() => document.title.endsWith(' - running')));
+  await waitForHud(page, 90);  // no terms: they were accepted in the copy
+  if (!logs.some((line) => /the game goes on from the copy prefs-/.test(line))) fail('the damaged save did not fall back to a copy');
+  const restored = await probe(page, 'state');
+  if (levelSum(restored) < levelsKept) fail(`after the fall-back ${levelSum(restored)} levels, were ${levelsKept}`);
+  figures.restoredFromCopy = true;
+  // The damage was logged as an error on purpose.
+  for (let i = errors.length - 1; i >= 0; --i) if (/is damaged/.test(errors[i])) errors.splice(i, 1);
 
   // A page of an older build kept the save in local storage: the new page plays on from it
   // and moves it into IndexedDB.

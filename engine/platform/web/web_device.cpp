@@ -74,6 +74,51 @@ EM_JS(void, web_copy_text, (const char* text), {
   if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(UTF8ToString(text)).catch(function() {});
 });
 
+// Pastes: Module.islandPaste holds the answer the next poll takes: state 0 none, 1 waiting,
+// 2 text, 3 refused (text: why). The page's own paste event (Ctrl+V, the browser's menu) is
+// the fallback where the clipboard can't be read: it answers with the pasted text.
+EM_JS(void, web_paste_listen, (), {
+  if (Module['islandPasteListening']) return;
+  Module['islandPasteListening'] = true;
+  Module['islandPaste'] = { state: 0, text: "" };
+  document.addEventListener('paste', function (event) {
+    const text = event.clipboardData ? event.clipboardData.getData('text/plain') : "";
+    if (!text) return;
+    Module['islandPaste'] = { state: 2, text: text };
+    event.preventDefault();
+  });
+});
+// Reads the clipboard where the browser allows it (it may ask the player first).
+EM_JS(void, web_paste_request, (), {
+  const paste = Module['islandPaste'];
+  if (!(navigator.clipboard && navigator.clipboard.readText)) {
+    Module['islandPaste'] = { state: 3, text: 'this browser lets a page read the clipboard only from a paste' };
+    return;
+  }
+  paste.state = 1;
+  try {
+    navigator.clipboard.readText().then(function (text) {
+      Module['islandPaste'] = { state: 2, text: text };
+    }, function (error) {
+      Module['islandPaste'] = { state: 3, text: String(error) };
+    });
+  } catch (error) {
+    Module['islandPaste'] = { state: 3, text: String(error) };
+  }
+});
+// The state; for an answer (2, 3) also its text (malloc'd) in *text, and the answer is taken.
+EM_JS(int, web_paste_take, (char** text), {
+  const paste = Module['islandPaste'];
+  HEAP32[text >> 2] = 0;
+  if (!paste || paste.state < 2) return paste ? paste.state : 0;
+  const state = paste.state;
+  const size = lengthBytesUTF8(paste.text) + 1;
+  const memory = _malloc(size);
+  stringToUTF8(paste.text, memory, size);
+  HEAP32[text >> 2] = memory;
+  Module['islandPaste'] = { state: 0, text: "" };
+  return state;
+});
 EM_JS(int, web_open_tab, (const char* url), {
   try {
     // With noopener the browser hands back no window, whether or not it opened one.
@@ -93,7 +138,7 @@ std::string TakeText(char* text) {
 
 }  // namespace
 
-WebDevice::WebDevice(std::string saveFolder) : saveFolder_(std::move(saveFolder)) {}
+WebDevice::WebDevice(std::string saveFolder) : saveFolder_(std::move(saveFolder)) { web_paste_listen(); }
 
 bool WebDevice::PlatformNetworkReachable() const { return web_online() != 0; }
 
@@ -124,6 +169,20 @@ bool WebDevice::LaunchUrl(const std::string& url) const {
     return false;
   }
   return web_open_tab(url.c_str()) != 0;
+}
+
+void WebDevice::RequestClipboardText() { web_paste_request(); }
+
+Device::ClipboardAnswer WebDevice::PollClipboardText() {
+  char* text = nullptr;
+  const int state = web_paste_take(&text);
+  std::string taken = text ? TakeText(text) : std::string();
+  switch (state) {
+    case 1: return {ClipboardState::Waiting, {}};
+    case 2: return {ClipboardState::Text, std::move(taken)};
+    case 3: return {ClipboardState::Refused, std::move(taken)};
+    default: return {};
+  }
 }
 
 bool WebDevice::SetClipboardText(std::string_view text) {

@@ -25,9 +25,14 @@ class WebDevice final : public Device {
   NumberMarks NumberSeparators() const override;
   const std::string& DeviceId() const override;
   // Also hands the text to the page's clipboard (the browser asks nothing for a write made
-  // from a press). Reading the page's clipboard needs the player's permission and an answer
-  // that comes later, so a paste reads the game's own clipboard, filled by the page's paste.
+  // from a press).
   bool SetClipboardText(std::string_view text) override;
+  // Reading the page's clipboard needs the player's permission and an answer that comes
+  // later: the request starts navigator.clipboard.readText, a later poll takes its text or
+  // its refusal. A paste into the page (Ctrl+V, the browser's menu) answers with its text
+  // too, asked for or not: the fallback where reading is refused or missing.
+  void RequestClipboardText() override;
+  ClipboardAnswer PollClipboardText() override;
 
  protected:
   bool PlatformNetworkReachable() const override;

@@ -12,6 +12,10 @@
 // older copies as they were and at most a ".tmp" that nothing reads (the next copy clears
 // it). The newest kKept copies stay; older ones are removed after each new one.
 //
+// A store with no folder of its own (the browser's) keeps the copies itself
+// (PreferenceStore::KeepsCopies): the same names without the extension, written together
+// with the removal of the oldest in one step of the store, listed and read the same way.
+//
 // The service is made by GameApp when the run has a save folder; the saves controller
 // decides when to copy (every kEverySeconds of play and at each travel).
 #pragma once
@@ -36,11 +40,14 @@ class SaveBackups {
   static constexpr double kEverySeconds = 600.0;  // seconds of play between two copies
 
   struct Copy {
-    std::filesystem::path file;
-    std::string when;  // "2026-12-25 04:59" (UTC), for the list
+    std::filesystem::path file;  // for copies the store keeps itself: the copy's name
+    std::string when;            // "2026-12-25 04:59" (UTC), for the list
   };
 
   explicit SaveBackups(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  // Copies kept inside `store` (which KeepsCopies() and outlives this); `folder` only names them.
+  SaveBackups(std::filesystem::path folder, engine::PreferenceStore& store)
+      : folder_(std::move(folder)), inStore_(&store) {}
   static SaveBackups* Find(engine::World& world);
 
   const std::filesystem::path& Folder() const { return folder_; }
@@ -59,7 +66,10 @@ class SaveBackups {
   int64_t travelsCopied = 0;   // the travels counter when the last travel's copy was made
 
  private:
+  bool WriteInStore(std::chrono::system_clock::time_point now, std::string& error);
+
   std::filesystem::path folder_;
+  engine::PreferenceStore* inStore_ = nullptr;  // set: the store keeps the copies, not folder_
 };
 
 }  // namespace game

@@ -98,6 +98,7 @@ void SavesController::OnFrame() {
     ShowMessage("Saves.Hint");
   }
   windowWasOpen_ = open;
+  if (open || awaitingPaste_) TakePaste();
 }
 
 bool SavesController::BackupNow(std::string_view why) {
@@ -144,7 +145,37 @@ void SavesController::ExportToClipboard() {
 
 void SavesController::ImportFromClipboard() {
   engine::Device* device = GetWorld().FindService<engine::Device>();
-  SaveText read = ReadSaveText(device ? device->ClipboardText() : std::string());
+  if (!device) {
+    ImportText({});
+    return;
+  }
+  device->RequestClipboardText();
+  awaitingPaste_ = true;
+  TakePaste();
+  if (awaitingPaste_) ShowMessage("Saves.Pasting");  // the browser asks the player first
+}
+
+void SavesController::TakePaste() {
+  engine::Device* device = GetWorld().FindService<engine::Device>();
+  if (!device) return;
+  const engine::Device::ClipboardAnswer answer = device->PollClipboardText();
+  switch (answer.state) {
+    case engine::Device::ClipboardState::None:
+    case engine::Device::ClipboardState::Waiting: return;
+    case engine::Device::ClipboardState::Refused:
+      awaitingPaste_ = false;
+      engine::Log::Info(fmt::format("Saves: the browser did not let the game read the clipboard: {}", answer.text));
+      ShowMessage("Saves.PasteRefused");
+      return;
+    case engine::Device::ClipboardState::Text:
+      awaitingPaste_ = false;
+      ImportText(answer.text);
+      return;
+  }
+}
+
+void SavesController::ImportText(const std::string& text) {
+  SaveText read = ReadSaveText(text);
   if (!read.ok) {
     engine::Log::Info(fmt::format("Saves: the pasted text was refused: {}", read.reason));
     ShowMessage(ProblemKey(read.problem));

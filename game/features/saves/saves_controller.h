@@ -2,7 +2,8 @@
 // copies; and the timer that makes those copies.
 //
 // Window 19 holds "ExportButton" (the whole game as one line on the clipboard), "ImportButton"
-// (reads the clipboard), a "Message" label and up to five rows of copies, newest first, each
+// (reads the clipboard: at once on the desktop; in a browser the press asks, the answer comes
+// on a later frame, and a refused permission is only a message), a "Message" label and up to five rows of copies, newest first, each
 // with its "RestoreButton". A pasted save or a chosen copy is first shown in popup 17 (what
 // changes: the location played, coins of each location, levels, diamonds); only its main
 // button replaces anything. Before replacing, a copy of the game as it is goes to backups/
@@ -72,12 +73,16 @@ class SavesController : public engine::Component {
 
  private:
   void ShowMessage(std::string_view key);
+  // The device's answer to a paste (asked for, or pasted into the page while the window is open).
+  void TakePaste();
+  void ImportText(const std::string& text);
   void Propose(engine::PreferenceTable save, bool fromBackup);
   std::string DescribeChanges(const SaveChanges& changes) const;
 
   std::optional<engine::PreferenceTable> pending_;  // shown in popup 17, waiting for its button
   bool pendingFromBackup_ = false;
   bool windowWasOpen_ = false;
+  bool awaitingPaste_ = false;  // a paste was asked for and the device has not answered yet
   uint64_t startFrame_ = 0;     // the frame this location started in
   int64_t travelsAtStart_ = 0;  // the run's travels when it started
 };

@@ -413,6 +413,8 @@ void GameUI::UpdateYear(float value, float maxValue) {
 void GameUI::DoDayTimeSlider(float delay, bool isDay) {
   engine::Image* dial = _dayTimeSlider.Get();
   if (!dial) return;
+  // The dial's fill follows the day's clock for the whole 200 s: the world's own motion, which
+  // must not hold the window at its full frame rate.
   engine::TweenManager& tweens = engine::TweenManager::Of(GetWorld());
   const auto getColor = [dial] { return dial->Color(); };
   const auto setColor = [dial](const glm::vec4& c) { dial->SetColor(c); };
@@ -422,10 +424,10 @@ void GameUI::DoDayTimeSlider(float delay, bool isDay) {
     dial->SetFillAmount(0.0f);
     tweens.KillTarget(dial);
     tweens.Color(dial, getColor, setColor, kDayColor, kDialColorSeconds);
-    tweens.Float(dial, getFill, setFill, 0.5f, delay);
+    tweens.Float(dial, getFill, setFill, 0.5f, delay).SetAmbient();
   } else {
     tweens.Color(dial, getColor, setColor, kNightColor, kDialColorSeconds);
-    tweens.Float(dial, getFill, setFill, 1.0f, delay);
+    tweens.Float(dial, getFill, setFill, 1.0f, delay).SetAmbient();
   }
 }
 

@@ -1,9 +1,11 @@
 // The rolling copies: five kept, a copy cut short by a kill never harms the store or the
 // older copies, a damaged save file at start falls back to the newest sound copy, and the
-// game makes a copy after ten minutes of play.
+// game makes a copy after ten minutes of play. A store with no folder (the browser's) keeps
+// its copies itself, under the same rules.
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,96 @@ TEST(BackupsInPlay, ATravelMakesACopyOfTheIslandLeft) {
   ASSERT_TRUE(backups->Read(app.Prefs(), copies.front(), table, error)) << error;
   EXPECT_EQ(table.GetInt(game::LocationsController::EnteredKey(2), 0), 1);
   EXPECT_EQ(table.GetInt("stats.taps", 0), 7) << "the island's last writes are in the copy";
+}
+
+// A store that keeps its copies inside itself, as the browser's does: what frames committed
+// is copied, and each copy with its drops is one step (the fake checks none goes past five).
+class CopyKeepingStore final : public engine::TablePreferenceStore {
+ public:
+  void SetInt(std::string_view key, int32_t value) override { table_.Set(key, value); }
+  void SetFloat(std::string_view key, float value) override { table_.Set(key, value); }
+  void SetString(std::string_view key, std::string_view value) override { table_.Set(key, value); }
+  void DeleteKey(std::string_view key) override { table_.Erase(key); }
+  void DeleteAll() override { table_.Clear(); }
+  bool Flush() override {
+    committed_ = table_;
+    return true;
+  }
+  void CommitFrame() override { committed_ = table_; }
+
+  bool KeepsCopies() const override { return true; }
+  std::vector<std::string> CopyNames() const override {
+    std::vector<std::string> names;
+    for (const auto& copy : copies_) names.push_back(copy.first);
+    return names;
+  }
+  bool WriteCopy(const std::string& name, const std::vector<std::string>& drop, std::string& error) override {
+    if (refuse) {
+      error = "full";
+      return false;
+    }
+    std::map<std::string, engine::PreferenceTable> after = copies_;
+    after[name] = committed_;
+    for (const std::string& old : drop) EXPECT_EQ(after.erase(old), 1u) << "dropped a copy that isn't there: " << old;
+    EXPECT_LE(after.size(), static_cast<size_t>(game::SaveBackups::kKept));
+    copies_ = std::move(after);
+    return true;
+  }
+  bool ReadCopy(const std::string& name, engine::PreferenceTable& table, std::string& error) const override {
+    const auto found = copies_.find(name);
+    if (found == copies_.end()) {
+      error = "missing";
+      return false;
+    }
+    table = found->second;
+    return true;
+  }
+
+  bool refuse = false;  // the storage refuses every copy (full, switched off)
+
+ private:
+  engine::PreferenceTable committed_;
+  std::map<std::string, engine::PreferenceTable> copies_;
+};
+
+TEST(BackupsInTheStore, KeepTheNewestFiveInOrderAndOnlyWhatFramesCommitted) {
+  CopyKeepingStore store;
+  game::SaveBackups backups("island/backups", store);
+  std::string error;
+  // Two in the same second and one with the clock back keep their order too.
+  const system_clock::time_point times[] = {At(0), At(10), At(10), At(-60), At(30), At(40), At(50)};
+  for (int copy = 0; copy < 7; ++copy) {
+    store.SetInt("coins", copy);
+    store.CommitFrame();
+    store.SetInt("coins", 1000 + copy);  // mid-frame: not in the copy
+    ASSERT_TRUE(backups.Write(store, times[copy], error)) << error;
+  }
+  const auto copies = backups.List();
+  ASSERT_EQ(copies.size(), 5u);
+  for (size_t i = 0; i < copies.size(); ++i) {
+    engine::PreferenceTable table;
+    ASSERT_TRUE(backups.Read(store, copies[i], table, error)) << error;
+    EXPECT_EQ(table.GetInt("coins", -1), 6 - static_cast<int>(i)) << copies[i].file;
+  }
+  EXPECT_EQ(copies.front().when, "2027-01-15 08:50");
+  EXPECT_EQ(copies.front().file, "prefs-20270115-085000");
+}
+
+TEST(BackupsInTheStore, ARefusedCopyKeepsTheOlderOnes) {
+  CopyKeepingStore store;
+  game::SaveBackups backups("island/backups", store);
+  std::string error;
+  for (int copy = 0; copy < 5; ++copy) {
+    store.SetInt("coins", copy);
+    store.CommitFrame();
+    ASSERT_TRUE(backups.Write(store, At(copy), error)) << error;
+  }
+  backups.playSinceCopy = 42.0;
+  store.refuse = true;
+  EXPECT_FALSE(backups.Write(store, At(9), error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(backups.List().size(), 5u);
+  EXPECT_EQ(backups.playSinceCopy, 42.0) << "the timer is the caller's to reset on a failure";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "engine/log/log.h"
 #include "engine/platform/device.h"
+#include "engine/platform/scripted_device.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/prefs/preference_table.h"
 #include "engine/render/offscreen_render.h"
@@ -313,6 +314,66 @@ TEST_F(SavesWindow, TheWindowAndItsConfirmationAsShown) {
     ASSERT_TRUE(panels_->IsPopupShown(game::SavesController::kConfirmPopup));
     shoot(std::string("saves-confirm-") + language + ".png");
     panels_->ClosePopup(game::SavesController::kConfirmPopup);
+  }
+}
+
+// A browser answers a paste frames after the press, or refuses it. A refusal is a message in
+// the window and nothing else; a late text is shown for confirmation like an instant one, and
+// so is a paste into the page the player made while the window is open.
+TEST(SavesWindowPasteLater, TheAnswerComesOnALaterFrame) {
+  struct Case {
+    const char* name;
+    bool press;                               // the player pressed "Paste a game"
+    engine::Device::ClipboardState answer;
+    bool popup;                               // the confirmation shows
+    const char* message;                      // the window's message after the answer
+  };
+  const Case cases[] = {
+      {"refused", true, engine::Device::ClipboardState::Refused, false, "Saves.PasteRefused"},
+      {"text later", true, engine::Device::ClipboardState::Text, true, nullptr},
+      {"pasted into the page", false, engine::Device::ClipboardState::Text, true, nullptr},
+  };
+  engine::Log::SetStandardErrorEnabled(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempFolder folder("island-saves-paste");
+    ASSERT_FALSE(folder.Path().empty());
+    engine::ScriptedDevice* device = nullptr;
+    game::GameApp app({.saveDir = folder.Path(),
+                       .makeDevice =
+                           [&device] {
+                             auto made = std::make_unique<engine::ScriptedDevice>();
+                             made->pasteAnswersLater = true;
+                             device = made.get();
+                             return made;
+                           },
+                       .offline = true});
+    ASSERT_TRUE(app.Start());
+    RunToLocation(app);
+    auto* controller = app.World().FindFirst<game::SavesController>();
+    game::UIPanelsController* panels = game::UIPanelsController::Instance();
+    ASSERT_TRUE(controller && panels && device);
+    panels->ChangeWindow(game::SavesController::kWindow);
+    for (int i = 0; i < 5; ++i) app.Frame(kFrame);
+    const game::LocalizationManager& texts = game::LocalizationManager::Of(app.World());
+
+    if (c.press) {
+      controller->ImportFromClipboard();
+      EXPECT_EQ(device->pasteRequests, 1);
+      for (int i = 0; i < 5; ++i) app.Frame(kFrame);
+      EXPECT_EQ(controller->_message.Get()->Text(), texts.Localize("Saves.Pasting"));
+    }
+    EXPECT_FALSE(panels->IsPopupShown(game::SavesController::kConfirmPopup)) << "nothing before the answer";
+    const engine::PreferenceTable before = app.Prefs().Snapshot();
+    engine::PreferenceTable other = before;
+    other.Set("player_coins", std::string_view("4242424"));
+    device->pasteAnswer = {c.answer, c.answer == engine::Device::ClipboardState::Text ? game::ExportSave(other)
+                                                                                      : "NotAllowedError"};
+    for (int i = 0; i < 3; ++i) app.Frame(kFrame);
+    EXPECT_EQ(panels->IsPopupShown(game::SavesController::kConfirmPopup), c.popup);
+    if (c.message) EXPECT_EQ(controller->_message.Get()->Text(), texts.Localize(c.message));
+    EXPECT_EQ(app.Prefs().Snapshot().Values(), before.Values()) << "only the confirmation replaces";
+    EXPECT_EQ(game::EventCounters::Of(app.World()).Get("imports"), 0);
   }
 }
 
