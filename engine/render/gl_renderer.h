@@ -43,6 +43,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/shadow_map.h"
 
 namespace engine {
 
@@ -86,6 +87,7 @@ class GlRenderer final : public Renderer {
     int emission = -1;
     int water = -1, waterDeep = -1, time = -1, glintDirection = -1, glintColor = -1,
         skyReflection = -1;
+    int lightMatrix = -1, normalOffset = -1, shadowTexel = -1;  // the shadowed variant's
   };
   struct SkyProgram {
     uint32_t program = 0;
@@ -141,6 +143,12 @@ class GlRenderer final : public Renderer {
 
   explicit GlRenderer(GlApi api) : api_(api) {}
   bool Initialise();
+  // Builds the mesh program with `defines` in both its shaders and finds its uniforms.
+  bool LoadMeshProgram(MeshProgram& p, const char* defines, const char* label);
+  // The high quality's shadow map: made the first time it is asked for (false when it
+  // can't be, logged once), then drawn each frame before the meshes.
+  bool ShadowMapReady();
+  void DrawShadowMap(const MeshProgram& p, const glm::vec3& sunDirection, glm::ivec2 size);
   void Draw(World& world, glm::ivec2 size);
   void DrawMeshes(World& world, const struct RenderSettings& settings, glm::ivec2 size);
   // The 3D scene at a share of `size` into the scaled buffer, then stretched over the
@@ -156,7 +164,7 @@ class GlRenderer final : public Renderer {
   int BatchFor(const MeshRenderer& renderer, const glm::vec3& position);
   void BuildBatch(StaticBatch& batch, bool shadows);
   void ReleaseBatches();
-  void DrawClouds(double time);
+  void DrawClouds(const MeshProgram& p, double time);
   void DrawSky(const glm::mat4& viewProjection, const glm::vec3& cameraPosition,
                const RenderSettings& settings, int bottomRow, glm::ivec2 size);
   bool MakeClouds();
@@ -174,6 +182,10 @@ class GlRenderer final : public Renderer {
 
   GlApi api_;
   MeshProgram meshProgram_;
+  MeshProgram shadowedMeshProgram_;            // meshProgram_ reading the shadow map
+  ShadowMap shadowMap_;
+  bool shadowMapTried_ = false;                // whether the map and its program were made
+  bool shadowMapWorks_ = false;
   SkyProgram skyProgram_;
   ShadowProgram shadowProgram_;
   uint32_t skyVao_ = 0;                        // no attributes: the sky's corners come from the id
