@@ -36,6 +36,9 @@ constexpr float kWaveHeight = 0.06f;
 
 // The texture unit the shadow map is bound to (the interface's textures use unit 0).
 constexpr int kShadowMapUnit = 1;
+// Room the shadow map leaves around the island's ground, and above it for what stands on it.
+constexpr float kShadowMapMargin = 3.0f;
+constexpr float kShadowMapHeadroom = 6.0f;
 
 // Static batches: the side of a patch of ground, and how many frames a mesh must keep still
 // before it joins one (longer once it has moved out of one: it is likely to move again).
@@ -649,7 +652,7 @@ void GlRenderer::DrawMeshes(World& world, const RenderSettings& lighting, glm::i
   glUniform3fv(p.fogRange, 1, glm::value_ptr(fogRange_));
 
   GatherDraws(*library, planes, cameraPosition, features.shadows, settings->staticBatches);
-  if (shadowMapped) DrawShadowMap(p, sunDirection, size);
+  if (shadowMapped) DrawShadowMap(*library, p, sunDirection, size);
   const double time = world.GetClock().Time();
   // Waves repeat every few minutes of game time; wrapping keeps the shader's floats precise
   // over a long session.
@@ -751,27 +754,59 @@ bool GlRenderer::ShadowMapReady() {
   return true;
 }
 
-// Everything this frame draws but the sea throws a shadow, into a map fitted to what it
-// covers; then the mesh program `p` is readied to read it.
-void GlRenderer::DrawShadowMap(const MeshProgram& p, const glm::vec3& sunDirection,
-                               glm::ivec2 size) {
-  glm::vec3 lower(std::numeric_limits<float>::max());
-  glm::vec3 upper(std::numeric_limits<float>::lowest());
-  for (const MeshDraw& draw : draws_) {
-    if (draw.batch) {
-      lower = glm::min(lower, draw.batch->centre - glm::vec3(draw.batch->radius));
-      upper = glm::max(upper, draw.batch->centre + glm::vec3(draw.batch->radius));
-      continue;
-    }
-    if (draw.renderer->water) continue;
-    const MeshData& data = draw.mesh->data;
+// The box the shadow map covers: the island's ground (the meshes too big to be anything
+// else, the sea aside) and room above and around it for what stands on it. It doesn't
+// follow the camera or what moves, so the shadows' edges keep still. False without ground.
+bool GlRenderer::IslandBounds(const MeshLibrary& library, glm::vec3& lower, glm::vec3& upper) {
+  bool found = false;
+  for (MeshRenderer* renderer : library.Renderers()) {
+    if (renderer->water || !renderer->IsActiveAndEnabled()) continue;
+    const Mesh* mesh = renderer->Resolve();
+    if (!mesh || mesh->data.vertices.empty()) continue;
+    const glm::mat4 model = renderer->Object().LocalToWorld();
+    const MeshData& data = mesh->data;
+    const float scale = glm::length(glm::mat3(model)[0]);
+    if (glm::length(data.boundsMax - data.boundsMin) * 0.5f * scale <= kLargestShadowCaster) continue;
     for (int corner = 0; corner < 8; ++corner) {
       const glm::vec3 local{corner & 1 ? data.boundsMax.x : data.boundsMin.x,
                             corner & 2 ? data.boundsMax.y : data.boundsMin.y,
                             corner & 4 ? data.boundsMax.z : data.boundsMin.z};
-      const glm::vec3 world(draw.model * glm::vec4(local, 1.0f));
-      lower = glm::min(lower, world);
-      upper = glm::max(upper, world);
+      const glm::vec3 world(model * glm::vec4(local, 1.0f));
+      lower = found ? glm::min(lower, world) : world;
+      upper = found ? glm::max(upper, world) : world;
+      found = true;
+    }
+  }
+  if (!found) return false;
+  lower -= glm::vec3(kShadowMapMargin, 0.0f, kShadowMapMargin);
+  upper += glm::vec3(kShadowMapMargin, kShadowMapHeadroom, kShadowMapMargin);
+  return true;
+}
+
+// Everything this frame draws but the sea throws a shadow, into a map fitted to the island
+// (or, with no ground, to what the frame draws); then the mesh program `p` is readied to
+// read it.
+void GlRenderer::DrawShadowMap(const MeshLibrary& library, const MeshProgram& p,
+                               const glm::vec3& sunDirection, glm::ivec2 size) {
+  glm::vec3 lower(std::numeric_limits<float>::max());
+  glm::vec3 upper(std::numeric_limits<float>::lowest());
+  if (!IslandBounds(library, lower, upper)) {
+    for (const MeshDraw& draw : draws_) {
+      if (draw.batch) {
+        lower = glm::min(lower, draw.batch->centre - glm::vec3(draw.batch->radius));
+        upper = glm::max(upper, draw.batch->centre + glm::vec3(draw.batch->radius));
+        continue;
+      }
+      if (draw.renderer->water) continue;
+      const MeshData& data = draw.mesh->data;
+      for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 local{corner & 1 ? data.boundsMax.x : data.boundsMin.x,
+                              corner & 2 ? data.boundsMax.y : data.boundsMin.y,
+                              corner & 4 ? data.boundsMax.z : data.boundsMin.z};
+        const glm::vec3 world(draw.model * glm::vec4(local, 1.0f));
+        lower = glm::min(lower, world);
+        upper = glm::max(upper, world);
+      }
     }
   }
   if (!(lower.x <= upper.x)) lower = upper = glm::vec3(0.0f);  // nothing but the sea

@@ -14,6 +14,11 @@
 // the sky (gradient, sun, moon, stars) on the pixels nothing else covered. A MeshRenderer
 // marked water is the sea: waves move its surface in the vertex shader, its colour deepens
 // away from its centre and the sun (the moon by night) glints on it.
+// At the high quality a shadow map comes first (shadow_map.h): everything drawn but the
+// sea is drawn into a depth texture from the light (the moon's by night), fitted to the
+// island's ground, and a second build of the mesh program (SHADOW_MAP defined) takes the
+// light's share off what lies behind something else. Its fog and display curve are worked
+// out per pixel; the other qualities use the mesh program as it is, untouched.
 // UI: the draw list's vertices and indices go into one streaming buffer pair; each command
 // is one draw with its texture and scissor rectangle, straight alpha blending (a coverage
 // command's solid triangles are drawn apart, flat, so the texture is read only where needed). Texture 0 is
@@ -148,7 +153,9 @@ class GlRenderer final : public Renderer {
   // The high quality's shadow map: made the first time it is asked for (false when it
   // can't be, logged once), then drawn each frame before the meshes.
   bool ShadowMapReady();
-  void DrawShadowMap(const MeshProgram& p, const glm::vec3& sunDirection, glm::ivec2 size);
+  void DrawShadowMap(const MeshLibrary& library, const MeshProgram& p,
+                     const glm::vec3& sunDirection, glm::ivec2 size);
+  static bool IslandBounds(const MeshLibrary& library, glm::vec3& lower, glm::vec3& upper);
   void Draw(World& world, glm::ivec2 size);
   void DrawMeshes(World& world, const struct RenderSettings& settings, glm::ivec2 size);
   // The 3D scene at a share of `size` into the scaled buffer, then stretched over the
