@@ -85,13 +85,13 @@ uniform vec3 uGlintDirection; // the way the sun's (by night the moon's) light t
 uniform vec3 uGlintColor;
 uniform vec3 uSkyReflection; // the sky the sea mirrors at grazing angles
 #ifdef SHADOW_MAP
-// The shadow map's test is per pixel, so the sun's share of the light, the rest of it and
-// the fog travel apart and meet in the fragment shader.
+// The shadow map's test is per pixel: the colour is worked out twice here, in shadow and in
+// the sun, and the fragment shader blends the two by how much light reaches it (in display
+// values, which only bends the soft edge a little and keeps the per-pixel work small).
 uniform mat4 uLightMatrix;   // world to the shadow map (texture xy, depth z)
 uniform float uNormalOffset; // how far a receiver is lifted off its face before the test
-out vec3 vLit;
-out vec3 vSun;
-out float vFog;
+out vec3 vShaded;
+out vec3 vSunlit;
 out vec3 vShadow;
 #else
 out vec3 vColor;
@@ -130,9 +130,9 @@ void main() {
     sunlit *= 1.0 - mirror;
   }
   float distance = length(world.xyz - uCameraPosition);
-  vFog = clamp((distance - uFogRange.x) * uFogRange.y, 0.0, 1.0) * uFogRange.z;
-  vLit = lit;
-  vSun = sunlit;
+  float fog = clamp((distance - uFogRange.x) * uFogRange.y, 0.0, 1.0) * uFogRange.z;
+  vShaded = pow(max(mix(lit, uFogColor, fog), vec3(0.0)), vec3(1.0 / 2.2));
+  vSunlit = pow(max(mix(lit + sunlit, uFogColor, fog), vec3(0.0)), vec3(1.0 / 2.2));
   vShadow = (uLightMatrix * vec4(world.xyz + normal * uNormalOffset, 1.0)).xyz;
 #else
   vec3 lit = base * (uAmbientColor + uSunColor * sun) + uGlintColor * glint + uEmission;
@@ -153,24 +153,21 @@ void main() {
 const char* const kMeshFragmentShader = R"(
 #ifdef SHADOW_MAP
 out vec4 fragColor;
-in vec3 vLit;
-in vec3 vSun;
-in float vFog;
+in vec3 vShaded;
+in vec3 vSunlit;
 in vec3 vShadow;
 uniform highp sampler2DShadow uShadowMap;
-uniform vec3 uFogColor;
 uniform float uShadowTexel;  // one texel of the map, in its texture coordinates
 void main() {
-  // Four filtered taps half a texel apart: each is already a 2 x 2 comparison, so the edge
-  // is a soft ramp about two texels wide. Outside the map (the far sea, the clouds) is lit.
+  // Two filtered taps a texel apart across the diagonal: each is already a 2 x 2
+  // comparison, so the edge is a soft ramp about two texels wide (each tap costs a software
+  // rasteriser about a tenth of the frame). Outside the map (the far sea, the clouds) is lit.
   float light = 1.0;
   if (all(greaterThan(vShadow, vec3(0.0))) && all(lessThan(vShadow, vec3(1.0)))) {
-    vec2 d = vec2(uShadowTexel * 0.75, 0.0);
-    light = 0.25 * (texture(uShadowMap, vShadow + d.xyy) + texture(uShadowMap, vShadow - d.xyy) +
-                    texture(uShadowMap, vShadow + d.yxy) + texture(uShadowMap, vShadow - d.yxy));
+    vec3 d = vec3(uShadowTexel * 0.5, uShadowTexel * 0.5, 0.0);
+    light = 0.5 * (texture(uShadowMap, vShadow + d) + texture(uShadowMap, vShadow - d));
   }
-  vec3 lit = vLit + vSun * light;
-  fragColor = vec4(pow(max(mix(lit, uFogColor, vFog), vec3(0.0)), vec3(1.0 / 2.2)), 1.0);
+  fragColor = vec4(mix(vShaded, vSunlit, light), 1.0);
 }
 #else
 in vec3 vColor;
