@@ -34,6 +34,12 @@ constexpr float kShadowDarkness = 0.38f;    // alpha at a shadow's centre
 constexpr float kLargestShadowCaster = 6.0f; // bounding radius above which a mesh is ground
 constexpr float kWaveHeight = 0.06f;
 
+// The texture unit the shadow map is bound to (the interface's textures use unit 0).
+constexpr int kShadowMapUnit = 1;
+// Room the shadow map leaves around the island's ground, and above it for what stands on it.
+constexpr float kShadowMapMargin = 3.0f;
+constexpr float kShadowMapHeadroom = 6.0f;
+
 // Static batches: the side of a patch of ground, and how many frames a mesh must keep still
 // before it joins one (longer once it has moved out of one: it is likely to move again).
 constexpr float kBatchCell = 12.0f;
@@ -78,7 +84,18 @@ uniform float uTime;         // game seconds, for the waves
 uniform vec3 uGlintDirection; // the way the sun's (by night the moon's) light travels
 uniform vec3 uGlintColor;
 uniform vec3 uSkyReflection; // the sky the sea mirrors at grazing angles
+#ifdef SHADOW_MAP
+// The shadow map's test is per pixel: the colour is worked out twice here, in shadow and in
+// the sun, and the fragment shader blends the two by how much light reaches it (in display
+// values, which only bends the soft edge a little and keeps the per-pixel work small).
+uniform mat4 uLightMatrix;   // world to the shadow map (texture xy, depth z)
+uniform float uNormalOffset; // how far a receiver is lifted off its face before the test
+out vec3 vShaded;
+out vec3 vSunlit;
+out vec3 vShadow;
+#else
 out vec3 vColor;
+#endif
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vec3 normal = normalize(uNormalMatrix * aNormal);
@@ -103,6 +120,21 @@ void main() {
     glint = pow(max(dot(normal, halfway), 0.0), 180.0) * 0.9;
   }
   float sun = max(dot(normal, -uSunDirection), 0.0);
+#ifdef SHADOW_MAP
+  vec3 lit = base * uAmbientColor + uGlintColor * glint + uEmission;
+  vec3 sunlit = base * uSunColor * sun;
+  if (uWater.x > 0.5) {
+    float facing = max(dot(normal, normalize(uCameraPosition - world.xyz)), 0.0);
+    float mirror = pow(1.0 - facing, 4.0) * 0.8;
+    lit = mix(lit, uSkyReflection, mirror);
+    sunlit *= 1.0 - mirror;
+  }
+  float distance = length(world.xyz - uCameraPosition);
+  float fog = clamp((distance - uFogRange.x) * uFogRange.y, 0.0, 1.0) * uFogRange.z;
+  vShaded = pow(max(mix(lit, uFogColor, fog), vec3(0.0)), vec3(1.0 / 2.2));
+  vSunlit = pow(max(mix(lit + sunlit, uFogColor, fog), vec3(0.0)), vec3(1.0 / 2.2));
+  vShadow = (uLightMatrix * vec4(world.xyz + normal * uNormalOffset, 1.0)).xyz;
+#else
   vec3 lit = base * (uAmbientColor + uSunColor * sun) + uGlintColor * glint + uEmission;
   if (uWater.x > 0.5) {
     // Water mirrors the sky more the flatter it is seen; the waves' slopes make it shimmer.
@@ -113,16 +145,37 @@ void main() {
   float distance = length(world.xyz - uCameraPosition);
   float fog = clamp((distance - uFogRange.x) * uFogRange.y, 0.0, 1.0) * uFogRange.z;
   vColor = pow(max(mix(lit, uFogColor, fog), vec3(0.0)), vec3(1.0 / 2.2));
+#endif
   gl_Position = uViewProjection * world;
 }
 )";
 
 const char* const kMeshFragmentShader = R"(
+#ifdef SHADOW_MAP
+out vec4 fragColor;
+in vec3 vShaded;
+in vec3 vSunlit;
+in vec3 vShadow;
+uniform highp sampler2DShadow uShadowMap;
+uniform float uShadowTexel;  // one texel of the map, in its texture coordinates
+void main() {
+  // Two filtered taps a texel apart across the diagonal: each is already a 2 x 2
+  // comparison, so the edge is a soft ramp about two texels wide (each tap costs a software
+  // rasteriser about a tenth of the frame). Outside the map (the far sea, the clouds) is lit.
+  float light = 1.0;
+  if (all(greaterThan(vShadow, vec3(0.0))) && all(lessThan(vShadow, vec3(1.0)))) {
+    vec3 d = vec3(uShadowTexel * 0.5, uShadowTexel * 0.5, 0.0);
+    light = 0.5 * (texture(uShadowMap, vShadow + d) + texture(uShadowMap, vShadow - d));
+  }
+  fragColor = vec4(mix(vShaded, vSunlit, light), 1.0);
+}
+#else
 in vec3 vColor;
 out vec4 fragColor;
 void main() {
   fragColor = vec4(vColor, 1.0);
 }
+#endif
 )";
 
 // The sky behind everything: one triangle over the screen at the far plane, so with the depth
@@ -247,8 +300,8 @@ GLuint CompileShader(GlApi api, GLenum type, const char* defines, const char* bo
 }
 
 GLuint LinkProgram(GlApi api, const char* vertex, const char* fragment, const char* label,
-                   const char* fragmentDefines = "") {
-  const GLuint vs = CompileShader(api, GL_VERTEX_SHADER, "", vertex, label);
+                   const char* fragmentDefines = "", const char* vertexDefines = "") {
+  const GLuint vs = CompileShader(api, GL_VERTEX_SHADER, vertexDefines, vertex, label);
   const GLuint fs = CompileShader(api, GL_FRAGMENT_SHADER, fragmentDefines, fragment, label);
   if (!vs || !fs) {
     if (vs) glDeleteShader(vs);
@@ -312,9 +365,40 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(GlApi api) {
   return renderer;
 }
 
+bool GlRenderer::LoadMeshProgram(MeshProgram& p, const char* defines, const char* label) {
+  p.program = LinkProgram(api_, kMeshVertexShader, kMeshFragmentShader, label, defines, defines);
+  if (!p.program) return false;
+  const GLuint mp = p.program;
+  p.viewProjection = glGetUniformLocation(mp, "uViewProjection");
+  p.model = glGetUniformLocation(mp, "uModel");
+  p.normalMatrix = glGetUniformLocation(mp, "uNormalMatrix");
+  p.tint = glGetUniformLocation(mp, "uTint");
+  p.cameraPosition = glGetUniformLocation(mp, "uCameraPosition");
+  p.sunDirection = glGetUniformLocation(mp, "uSunDirection");
+  p.sunColor = glGetUniformLocation(mp, "uSunColor");
+  p.ambientColor = glGetUniformLocation(mp, "uAmbientColor");
+  p.fogColor = glGetUniformLocation(mp, "uFogColor");
+  p.fogRange = glGetUniformLocation(mp, "uFogRange");
+  p.emission = glGetUniformLocation(mp, "uEmission");
+  p.water = glGetUniformLocation(mp, "uWater");
+  p.waterDeep = glGetUniformLocation(mp, "uWaterDeep");
+  p.time = glGetUniformLocation(mp, "uTime");
+  p.glintDirection = glGetUniformLocation(mp, "uGlintDirection");
+  p.glintColor = glGetUniformLocation(mp, "uGlintColor");
+  p.skyReflection = glGetUniformLocation(mp, "uSkyReflection");
+  p.lightMatrix = glGetUniformLocation(mp, "uLightMatrix");
+  p.normalOffset = glGetUniformLocation(mp, "uNormalOffset");
+  p.shadowTexel = glGetUniformLocation(mp, "uShadowTexel");
+  if (const GLint sampler = glGetUniformLocation(mp, "uShadowMap"); sampler >= 0) {
+    glUseProgram(mp);
+    glUniform1i(sampler, kShadowMapUnit);
+    glUseProgram(0);
+  }
+  return true;
+}
+
 bool GlRenderer::Initialise() {
-  meshProgram_.program = LinkProgram(api_, kMeshVertexShader, kMeshFragmentShader, "mesh");
-  if (!meshProgram_.program) return false;
+  if (!LoadMeshProgram(meshProgram_, "", "mesh")) return false;
   for (int mode = 0; mode < kUiModeCount; ++mode) {
     UiProgram& ui = uiPrograms_[mode];
     ui.program = LinkProgram(api_, kUiVertexShader, kUiFragmentShader, "UI", kUiModeDefines[mode]);
@@ -326,24 +410,6 @@ bool GlRenderer::Initialise() {
   }
   glUseProgram(0);
 
-  const GLuint mp = meshProgram_.program;
-  meshProgram_.viewProjection = glGetUniformLocation(mp, "uViewProjection");
-  meshProgram_.model = glGetUniformLocation(mp, "uModel");
-  meshProgram_.normalMatrix = glGetUniformLocation(mp, "uNormalMatrix");
-  meshProgram_.tint = glGetUniformLocation(mp, "uTint");
-  meshProgram_.cameraPosition = glGetUniformLocation(mp, "uCameraPosition");
-  meshProgram_.sunDirection = glGetUniformLocation(mp, "uSunDirection");
-  meshProgram_.sunColor = glGetUniformLocation(mp, "uSunColor");
-  meshProgram_.ambientColor = glGetUniformLocation(mp, "uAmbientColor");
-  meshProgram_.fogColor = glGetUniformLocation(mp, "uFogColor");
-  meshProgram_.fogRange = glGetUniformLocation(mp, "uFogRange");
-  meshProgram_.emission = glGetUniformLocation(mp, "uEmission");
-  meshProgram_.water = glGetUniformLocation(mp, "uWater");
-  meshProgram_.waterDeep = glGetUniformLocation(mp, "uWaterDeep");
-  meshProgram_.time = glGetUniformLocation(mp, "uTime");
-  meshProgram_.glintDirection = glGetUniformLocation(mp, "uGlintDirection");
-  meshProgram_.glintColor = glGetUniformLocation(mp, "uGlintColor");
-  meshProgram_.skyReflection = glGetUniformLocation(mp, "uSkyReflection");
 
   skyProgram_.program = LinkProgram(api_, kSkyVertexShader, kSkyFragmentShader, "sky");
   if (!skyProgram_.program) return false;
@@ -426,6 +492,7 @@ GlRenderer::~GlRenderer() {
   if (uiVertexBuffer_) glDeleteBuffers(1, &uiVertexBuffer_);
   if (uiIndexBuffer_) glDeleteBuffers(1, &uiIndexBuffer_);
   if (meshProgram_.program) glDeleteProgram(meshProgram_.program);
+  if (shadowedMeshProgram_.program) glDeleteProgram(shadowedMeshProgram_.program);
   for (const UiProgram& ui : uiPrograms_)
     if (ui.program) glDeleteProgram(ui.program);
 }
@@ -563,7 +630,9 @@ void GlRenderer::DrawMeshes(World& world, const RenderSettings& lighting, glm::i
   glDisable(GL_BLEND);
   glDisable(GL_SCISSOR_TEST);
 
-  const MeshProgram& p = meshProgram_;
+  const QualityFeatures features = FeaturesOf(settings->quality);
+  const bool shadowMapped = features.shadowMap && ShadowMapReady();
+  const MeshProgram& p = shadowMapped ? shadowedMeshProgram_ : meshProgram_;
   glUseProgram(p.program);
   glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
   glUniform3fv(p.cameraPosition, 1, glm::value_ptr(cameraPosition));
@@ -579,8 +648,8 @@ void GlRenderer::DrawMeshes(World& world, const RenderSettings& lighting, glm::i
   fogRange_ = {settings->fogStart, 1.0f / fogSpan, settings->fogEnabled ? 1.0f : 0.0f};
   glUniform3fv(p.fogRange, 1, glm::value_ptr(fogRange_));
 
-  const QualityFeatures features = FeaturesOf(settings->quality);
   GatherDraws(*library, planes, cameraPosition, features.shadows, settings->staticBatches);
+  if (shadowMapped) DrawShadowMap(*library, p, sunDirection, size);
   const double time = world.GetClock().Time();
   // Waves repeat every few minutes of game time; wrapping keeps the shader's floats precise
   // over a long session.
@@ -642,7 +711,7 @@ void GlRenderer::DrawMeshes(World& world, const RenderSettings& lighting, glm::i
     if (features.shadows && !water && draw.renderer->castShadow) AddShadow(draw, shadowVertices_);
   }
   if (waterSet) glUniform4f(p.water, 0.0f, 0.0f, 0.0f, 0.0f);
-  if (features.clouds) DrawClouds(time);
+  if (features.clouds) DrawClouds(p, time);
   glBindVertexArray(0);
   glDisable(GL_CULL_FACE);
   if (!shadowVertices_.empty()) DrawShadows(viewProjection, lean, *settings);
@@ -664,6 +733,99 @@ void GlRenderer::DrawMeshes(World& world, const RenderSettings& lighting, glm::i
   }
   DrawSky(viewProjection, cameraPosition, *settings, skyBottom, size);
   glDisable(GL_DEPTH_TEST);
+}
+
+// ---- the shadow map (high quality) ----
+
+bool GlRenderer::ShadowMapReady() {
+  if (shadowMapTried_) return shadowMapWorks_;
+  // Made on the first frame that asks for it: the default quality never pays for the
+  // depth texture or the second program.
+  shadowMapTried_ = true;
+  if (!shadowMap_.Initialise(api_)) return false;
+  if (!LoadMeshProgram(shadowedMeshProgram_, "#define SHADOW_MAP 1\n", "shadowed mesh")) {
+    Log::Error("Renderer: drawing without the shadow map");
+    return false;
+  }
+  shadowMapWorks_ = true;
+  return true;
+}
+
+// The box the shadow map covers: the island's ground (the meshes too big to be anything
+// else, the sea aside) and room above and around it for what stands on it. It doesn't
+// follow the camera or what moves, so the shadows' edges keep still. False without ground.
+bool GlRenderer::IslandBounds(const MeshLibrary& library, glm::vec3& lower, glm::vec3& upper) {
+  bool found = false;
+  for (MeshRenderer* renderer : library.Renderers()) {
+    if (renderer->water || !renderer->IsActiveAndEnabled()) continue;
+    const Mesh* mesh = renderer->Resolve();
+    if (!mesh || mesh->data.vertices.empty()) continue;
+    const glm::mat4 model = renderer->Object().LocalToWorld();
+    const MeshData& data = mesh->data;
+    const float scale = glm::length(glm::mat3(model)[0]);
+    if (glm::length(data.boundsMax - data.boundsMin) * 0.5f * scale <= kLargestShadowCaster) continue;
+    for (int corner = 0; corner < 8; ++corner) {
+      const glm::vec3 local{corner & 1 ? data.boundsMax.x : data.boundsMin.x,
+                            corner & 2 ? data.boundsMax.y : data.boundsMin.y,
+                            corner & 4 ? data.boundsMax.z : data.boundsMin.z};
+      const glm::vec3 world(model * glm::vec4(local, 1.0f));
+      lower = found ? glm::min(lower, world) : world;
+      upper = found ? glm::max(upper, world) : world;
+      found = true;
+    }
+  }
+  if (!found) return false;
+  lower -= glm::vec3(kShadowMapMargin, 0.0f, kShadowMapMargin);
+  upper += glm::vec3(kShadowMapMargin, kShadowMapHeadroom, kShadowMapMargin);
+  return true;
+}
+
+// Everything this frame draws but the sea throws a shadow, into a map fitted to the island
+// (or, with no ground, to what the frame draws); then the mesh program `p` is readied to
+// read it.
+void GlRenderer::DrawShadowMap(const MeshLibrary& library, const MeshProgram& p,
+                               const glm::vec3& sunDirection, glm::ivec2 size) {
+  glm::vec3 lower(std::numeric_limits<float>::max());
+  glm::vec3 upper(std::numeric_limits<float>::lowest());
+  if (!IslandBounds(library, lower, upper)) {
+    for (const MeshDraw& draw : draws_) {
+      if (draw.batch) {
+        lower = glm::min(lower, draw.batch->centre - glm::vec3(draw.batch->radius));
+        upper = glm::max(upper, draw.batch->centre + glm::vec3(draw.batch->radius));
+        continue;
+      }
+      if (draw.renderer->water) continue;
+      const MeshData& data = draw.mesh->data;
+      for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 local{corner & 1 ? data.boundsMax.x : data.boundsMin.x,
+                              corner & 2 ? data.boundsMax.y : data.boundsMin.y,
+                              corner & 4 ? data.boundsMax.z : data.boundsMin.z};
+        const glm::vec3 world(draw.model * glm::vec4(local, 1.0f));
+        lower = glm::min(lower, world);
+        upper = glm::max(upper, world);
+      }
+    }
+  }
+  if (!(lower.x <= upper.x)) lower = upper = glm::vec3(0.0f);  // nothing but the sea
+  GLint target = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+  shadowMap_.Begin(sunDirection, lower, upper);
+  for (const MeshDraw& draw : draws_) {
+    if (draw.batch) {
+      shadowMap_.Cast(draw.batch->gpu.vao, draw.batch->gpu.vertexCount, draw.model);
+    } else if (!draw.renderer->water) {
+      const GpuMesh* gpu = GpuMeshFor(*draw.mesh);
+      shadowMap_.Cast(gpu->vao, gpu->vertexCount, draw.model);
+    }
+  }
+  shadowMap_.End(static_cast<uint32_t>(target), size);
+  glUseProgram(p.program);
+  glUniformMatrix4fv(p.lightMatrix, 1, GL_FALSE, glm::value_ptr(shadowMap_.LightMatrix()));
+  glUniform1f(p.normalOffset, shadowMap_.TexelWorldSize() * 1.5f);
+  glUniform1f(p.shadowTexel, 1.0f / static_cast<float>(ShadowMap::kSize));
+  glActiveTexture(GL_TEXTURE0 + kShadowMapUnit);
+  glBindTexture(GL_TEXTURE_2D, shadowMap_.Texture());
+  glActiveTexture(GL_TEXTURE0);
 }
 
 // ---- static batches ----
@@ -962,8 +1124,7 @@ bool GlRenderer::MakeClouds() {
 
 // Drawn with the mesh program (its light and fog already set), after the island so most of
 // each cloud is hidden behind nothing and shaded once.
-void GlRenderer::DrawClouds(double time) {
-  const MeshProgram& p = meshProgram_;
+void GlRenderer::DrawClouds(const MeshProgram& p, double time) {
   const glm::vec3& range = fogRange_;
   glUniform3f(p.fogRange, range[0], range[1], range[2] * kCloudFog);
   // Brighter than white: seen from below the sun lights little of a cloud but its top.

@@ -14,6 +14,11 @@
 // the sky (gradient, sun, moon, stars) on the pixels nothing else covered. A MeshRenderer
 // marked water is the sea: waves move its surface in the vertex shader, its colour deepens
 // away from its centre and the sun (the moon by night) glints on it.
+// At the high quality a shadow map comes first (shadow_map.h): everything drawn but the
+// sea is drawn into a depth texture from the light (the moon's by night), fitted to the
+// island's ground, and a second build of the mesh program (SHADOW_MAP defined) takes the
+// light's share off what lies behind something else. Its fog and display curve are worked
+// out per pixel; the other qualities use the mesh program as it is, untouched.
 // UI: the draw list's vertices and indices go into one streaming buffer pair; each command
 // is one draw with its texture and scissor rectangle, straight alpha blending (a coverage
 // command's solid triangles are drawn apart, flat, so the texture is read only where needed). Texture 0 is
@@ -43,6 +48,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/shadow_map.h"
 
 namespace engine {
 
@@ -86,6 +92,7 @@ class GlRenderer final : public Renderer {
     int emission = -1;
     int water = -1, waterDeep = -1, time = -1, glintDirection = -1, glintColor = -1,
         skyReflection = -1;
+    int lightMatrix = -1, normalOffset = -1, shadowTexel = -1;  // the shadowed variant's
   };
   struct SkyProgram {
     uint32_t program = 0;
@@ -141,6 +148,14 @@ class GlRenderer final : public Renderer {
 
   explicit GlRenderer(GlApi api) : api_(api) {}
   bool Initialise();
+  // Builds the mesh program with `defines` in both its shaders and finds its uniforms.
+  bool LoadMeshProgram(MeshProgram& p, const char* defines, const char* label);
+  // The high quality's shadow map: made the first time it is asked for (false when it
+  // can't be, logged once), then drawn each frame before the meshes.
+  bool ShadowMapReady();
+  void DrawShadowMap(const MeshLibrary& library, const MeshProgram& p,
+                     const glm::vec3& sunDirection, glm::ivec2 size);
+  static bool IslandBounds(const MeshLibrary& library, glm::vec3& lower, glm::vec3& upper);
   void Draw(World& world, glm::ivec2 size);
   void DrawMeshes(World& world, const struct RenderSettings& settings, glm::ivec2 size);
   // The 3D scene at a share of `size` into the scaled buffer, then stretched over the
@@ -156,7 +171,7 @@ class GlRenderer final : public Renderer {
   int BatchFor(const MeshRenderer& renderer, const glm::vec3& position);
   void BuildBatch(StaticBatch& batch, bool shadows);
   void ReleaseBatches();
-  void DrawClouds(double time);
+  void DrawClouds(const MeshProgram& p, double time);
   void DrawSky(const glm::mat4& viewProjection, const glm::vec3& cameraPosition,
                const RenderSettings& settings, int bottomRow, glm::ivec2 size);
   bool MakeClouds();
@@ -174,6 +189,10 @@ class GlRenderer final : public Renderer {
 
   GlApi api_;
   MeshProgram meshProgram_;
+  MeshProgram shadowedMeshProgram_;            // meshProgram_ reading the shadow map
+  ShadowMap shadowMap_;
+  bool shadowMapTried_ = false;                // whether the map and its program were made
+  bool shadowMapWorks_ = false;
   SkyProgram skyProgram_;
   ShadowProgram shadowProgram_;
   uint32_t skyVao_ = 0;                        // no attributes: the sky's corners come from the id

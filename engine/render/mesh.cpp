@@ -67,6 +67,29 @@ class MeshBuilder {
     Triangle(a, c, d, color, outward);
   }
 
+  size_t Triangles() const { return mesh_.vertices.size() / 3; }
+
+  // The highest point straight above (x, z) of the triangles [first, end) made so far;
+  // false when none of them covers it.
+  bool HeightAt(float x, float z, size_t first, size_t end, float& height) const {
+    bool found = false;
+    for (size_t t = first; t < end; ++t) {
+      const glm::vec3& a = mesh_.vertices[t * 3].position;
+      const glm::vec3& b = mesh_.vertices[t * 3 + 1].position;
+      const glm::vec3& c = mesh_.vertices[t * 3 + 2].position;
+      const float area = (b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z);
+      if (std::abs(area) < 1e-9f) continue;
+      const float u = ((b.x - x) * (c.z - z) - (c.x - x) * (b.z - z)) / area;
+      const float v = ((c.x - x) * (a.z - z) - (a.x - x) * (c.z - z)) / area;
+      const float w = 1.0f - u - v;
+      if (u < 0.0f || v < 0.0f || w < 0.0f) continue;
+      const float y = u * a.y + v * b.y + w * c.y;
+      if (!found || y > height) height = y;
+      found = true;
+    }
+    return found;
+  }
+
   MeshData Finish() {
     if (!mesh_.vertices.empty()) {
       mesh_.boundsMin = mesh_.boundsMax = mesh_.vertices.front().position;
@@ -205,6 +228,94 @@ float EdgeWobble(uint32_t seed, float angle) {
   return sum / weight;
 }
 
+// The rock band of an island's rim. It is cut into the shore so that the ground never
+// ends up lower than the plain slope from the grass to the water would be (whatever stands
+// on the shore keeps its feet on it): the grass reaches out in a lip to `top` of the shore's
+// width, a faceted rock face drops from there to the slope at `foot`, and the sand runs on
+// down to the water as before. Positions are shares of the way from the grass edge (0) to
+// the water line (1).
+struct CliffBand {
+  bool on = false;
+  float top = 0.0f;
+  float foot = 0.0f;
+  float run = 0.0f;  // foot - top
+};
+
+CliffBand CliffBandOf(const MeshRecipe& r) {
+  CliffBand band;
+  if (r.cliffHeight <= 0.0f || r.shoreWidth <= 0.0f) return band;
+  // The face drops cliffHeight where the grass edge stands at its usual height.
+  const float grassEdge = r.height * 0.75f;
+  band.on = true;
+  band.foot = std::clamp(r.cliffHeight / grassEdge, 0.1f, 0.8f);
+  // About 15 cm of run over the drop, whatever the shore's width: a face, not a slope.
+  band.top = std::max(band.foot - 0.15f / r.shoreWidth, band.foot * 0.5f);
+  band.run = band.foot - band.top;
+  return band;
+}
+
+// One segment of the rim from the grass edge (g0, g1) to the water line (w0, w1): the grass
+// lip, the rock face in two rows whose middle corners lean in and out, and the sand.
+void BuildCliff(const MeshRecipe& r, const CliffBand& band, const glm::vec3& g0,
+                const glm::vec3& g1, const glm::vec3& w0, const glm::vec3& w1, int segment,
+                const glm::vec3& grass, MeshBuilder& out) {
+  const glm::vec3 up{0.0f, 1.0f, 0.0f};
+  const auto along = [](const glm::vec3& grassCorner, const glm::vec3& waterCorner, float t) {
+    return grassCorner + (waterCorner - grassCorner) * t;
+  };
+  const auto lift = [](glm::vec3 p, float y) {
+    p.y = y;
+    return p;
+  };
+  const uint32_t n = static_cast<uint32_t>(r.segments);
+  const uint32_t here = static_cast<uint32_t>(segment) % n;
+  const uint32_t next = (here + 1) % n;
+  // The face stands a little further out or in at every corner, so its height changes
+  // along the rim. The lip stays at the grass edge's height; the foot lies on the old slope.
+  const auto footAt = [&](uint32_t corner) {
+    return std::clamp(band.foot + 0.1f * Noise(r.seed, 0xC122, corner), band.foot - band.run, 0.9f);
+  };
+  const float f0 = footAt(here), f1 = footAt(next);
+  const glm::vec3 top0 = lift(along(g0, w0, f0 - band.run), g0.y);
+  const glm::vec3 top1 = lift(along(g1, w1, f1 - band.run), g1.y);
+  const glm::vec3 foot0 = along(g0, w0, f0);
+  const glm::vec3 foot1 = along(g1, w1, f1);
+  const auto middle = [&](const glm::vec3& top, const glm::vec3& foot, uint32_t corner) {
+    const float lean = 0.5f + 0.45f * Noise(r.seed, 0xC11F, corner);
+    const float drop = 0.5f + 0.2f * Noise(r.seed, 0xC120, corner);
+    glm::vec3 p = top + (foot - top) * lean;
+    p.y = top.y + (foot.y - top.y) * drop;
+    return p;
+  };
+  const glm::vec3 mid0 = middle(top0, foot0, here);
+  const glm::vec3 mid1 = middle(top1, foot1, next);
+  out.Quad(g0, g1, top1, top0, grass, up);
+  const glm::vec3 outward{(w0.x + w1.x) * 0.5f, 0.0f, (w0.z + w1.z) * 0.5f};
+  // Rock shades from face to face, darker towards its wet foot.
+  const float upper = 0.86f + 0.14f * Noise(r.seed, 0xC121, here);
+  const float lower = 0.74f + 0.12f * Noise(r.seed, 0xC123, here);
+  out.Quad(top0, top1, mid1, mid0, r.cliffColor * upper, outward);
+  // The plain shore is two flat triangles folded along g0-w1. The foot's line crosses that
+  // fold at `bend`, which takes the fold's own height: the sand below keeps to both
+  // triangles' planes exactly, and the rock's lower edge bends with it, so no crack opens.
+  const glm::vec2 footSpan{foot1.x - foot0.x, foot1.z - foot0.z};
+  const glm::vec2 fold{w1.x - g0.x, w1.z - g0.z};
+  const float cross = footSpan.x * fold.y - footSpan.y * fold.x;
+  float s = 0.5f;
+  if (std::abs(cross) > 1e-9f) {
+    const glm::vec2 gap{foot0.x - g0.x, foot0.z - g0.z};
+    s = std::clamp((gap.x * footSpan.y - gap.y * footSpan.x) / -cross, 0.0f, 1.0f);
+  }
+  const glm::vec3 bend = g0 + (w1 - g0) * s;
+  out.Triangle(mid0, mid1, bend, r.cliffColor * lower, outward);
+  out.Triangle(mid1, foot1, bend, r.cliffColor * lower, outward);
+  out.Triangle(mid0, bend, foot0, r.cliffColor * lower, outward);
+  const glm::vec3 wetSand = glm::mix(r.sandColor, glm::vec3(1.0f), 0.3f);
+  out.Triangle(bend, foot1, w1, r.sandColor, up);
+  out.Triangle(foot0, bend, w1, wetSand, up);
+  out.Triangle(foot0, w1, w0, wetSand, up);
+}
+
 void BuildIsland(const MeshRecipe& r, MeshBuilder& out) {
   const int n = r.segments;
   const int rings = r.rings;
@@ -249,10 +360,16 @@ void BuildIsland(const MeshRecipe& r, MeshBuilder& out) {
   };
   // The sand's foot, where the sea laps, is wet and foamy.
   const glm::vec3 wetSand = glm::mix(r.sandColor, glm::vec3(1.0f), 0.3f);
+  const CliffBand cliff = CliffBandOf(r);
+  std::vector<size_t> segmentStart(static_cast<size_t>(n) + 1, 0);  // its first triangle
   for (int i = 0; i < n; ++i) {
+    segmentStart[static_cast<size_t>(i)] = out.Triangles();
     out.Triangle(centre, at(1, i), at(1, i + 1), grassAt(0, i), up);
     for (int j = 1; j < rings; ++j) {
-      if (j == rings - 1) {
+      if (j == rings - 1 && cliff.on) {
+        BuildCliff(r, cliff, at(j, i), at(j, i + 1), at(j + 1, i), at(j + 1, i + 1), i,
+                   grassAt(j, i), out);
+      } else if (j == rings - 1) {
         out.Triangle(at(j, i), at(j, i + 1), at(j + 1, i + 1), r.sandColor, up);
         out.Triangle(at(j, i), at(j + 1, i + 1), at(j + 1, i), wetSand, up);
       } else {
@@ -268,6 +385,24 @@ void BuildIsland(const MeshRecipe& r, MeshBuilder& out) {
     const glm::vec3 outward{(e0.x + e1.x) * 0.5f, 0.0f, (e0.z + e1.z) * 0.5f};
     out.Quad(e0, e1, d1, d0, r.sideColor, outward);
   }
+  segmentStart[static_cast<size_t>(n)] = out.Triangles();
+  // The ground's own height under a scattered piece: the wedge its angle falls in and the
+  // wedges beside it (a piece near a wedge's side may stand over the next one).
+  const auto groundAt = [&](float angle, float radius, float& height) {
+    const int wedge = static_cast<int>(std::floor(angle / (2.0f * kPi) * static_cast<float>(n)));
+    bool found = false;
+    for (int k = -1; k <= 1; ++k) {
+      const size_t w = static_cast<size_t>(((wedge + k) % n + n) % n);
+      float y = 0.0f;
+      if (out.HeightAt(radius * std::cos(angle), radius * std::sin(angle), segmentStart[w],
+                       segmentStart[w + 1], y) &&
+          (!found || y > height)) {
+        height = y;
+        found = true;
+      }
+    }
+    return found;
+  };
   // Tufts on the grass and pebbles on the sand: small three-sided pyramids whose base sinks a
   // little into the ground, so the bumps of the surface never leave one hovering.
   const glm::vec3 tuftColor = r.grassColor * glm::vec3(0.62f, 0.8f, 0.5f);
@@ -280,7 +415,12 @@ void BuildIsland(const MeshRecipe& r, MeshBuilder& out) {
     const bool pebble = k % 3 == 2;
     float radius, ground, size, height;
     if (pebble) {
-      const float along = 0.35f + 0.25f * (0.5f + 0.5f * Noise(r.seed, 0x9EB1, u));
+      float along = 0.35f + 0.25f * (0.5f + 0.5f * Noise(r.seed, 0x9EB1, u));
+      // Below a cliff they lie on the sand at its foot.
+      if (cliff.on) {
+        const float sand = std::min(cliff.foot + 0.1f, 0.9f);  // past the furthest foot
+        along = sand + (1.0f - sand) * (along - 0.2f);
+      }
       radius = grassEdge + (edge - grassEdge) * along;
       ground = r.height * 0.75f * (1.0f - along);
       size = 0.09f + 0.05f * (0.5f + 0.5f * Noise(r.seed, 0x51CE, u));
@@ -292,6 +432,7 @@ void BuildIsland(const MeshRecipe& r, MeshBuilder& out) {
       size = 0.07f + 0.04f * (0.5f + 0.5f * Noise(r.seed, 0x51CE, u));
       height = size * 1.3f;
     }
+    groundAt(angle, radius, ground);  // the estimate above stays where nothing is found
     const glm::vec3 foot = Ring(radius, angle, ground - r.height * 0.06f);
     const glm::vec3 tip = foot + glm::vec3(0.0f, height + r.height * 0.06f, 0.0f);
     const float turn = Noise(r.seed, 0x70A1, u) * kPi;
@@ -323,6 +464,7 @@ MeshRecipe Clamped(const MeshRecipe& in) {
   r.depth = std::max(r.depth, kMinSize);
   r.noise = std::clamp(r.noise, 0.0f, 0.5f);
   r.jitter = std::clamp(r.jitter, 0.0f, 0.5f);
+  r.cliffHeight = std::clamp(r.cliffHeight, 0.0f, r.height * 0.6f);
   return r;
 }
 
@@ -385,6 +527,7 @@ std::string MeshRecipe::Key() const {
                          r.shoreWidth, r.depth, r.segments, r.rings, r.noise, r.seed,
                          color(r.grassColor), color(r.sandColor), color(r.sideColor));
       if (r.scatter > 0) key += fmt::format(" t{}", r.scatter);
+      if (r.cliffHeight > 0.0f) key += fmt::format(" cliff{} c{}", r.cliffHeight, color(r.cliffColor));
       break;
   }
   return key;
@@ -404,7 +547,9 @@ size_t ExpectedTriangleCount(const MeshRecipe& recipe) {
     case MeshShape::Sphere: return 2 * n * static_cast<size_t>(r.rings - 1);
     case MeshShape::Prism: return 8;
     case MeshShape::Island:
-      return n * static_cast<size_t>(2 * r.rings + 1) + 3 * static_cast<size_t>(r.scatter);
+      // A cliff adds its grass lip, two rows of rock and a bent sand to every segment.
+      return n * static_cast<size_t>(2 * r.rings + 1) + 3 * static_cast<size_t>(r.scatter) +
+             (CliffBandOf(r).on ? 8 * n : 0);
   }
   return 0;
 }

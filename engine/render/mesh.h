@@ -28,14 +28,19 @@
 //             grass on top (in lighter and darker patches), a sandy shore ring sloping down
 //             to the water line (y = 0) with wet sand at its foot, and a skirt down to
 //             -depth; `scatter` small tufts on the grass and pebbles on the sand, three
-//             triangles each.                              segments * (2 * rings + 1)
+//             triangles each. With `cliffHeight` above 0 the rim is a faceted rock band
+//             of cliffColor that drops that far from a lip of the grass to the sand, which
+//             runs on to the water (the ground stays no lower than the plain slope, so
+//             what stands on the shore keeps its feet on it; at most 0.6 * height).
+//                                                          segments * (2 * rings + 1)
 //                                                          + 3 * scatter
+//                                                          + 8 * segments with a cliff
 // Every shape stands on y = 0 (its base centre is the origin) except the island, whose shore
 // meets y = 0 and whose grass sits at y = height.
 //
 // Colours: `color` is baked into every vertex of a simple shape (white by default, so a
 // renderer tint gives the final colour); the island takes grassColor, sandColor and
-// sideColor. Colours here are linear RGB. `jitter` varies each face's brightness by up to
+// sideColor (and cliffColor). Colours here are linear RGB. `jitter` varies each face's brightness by up to
 // that fraction (seeded), which gives the hand-made low-poly look. Parameters out of range
 // are clamped to the nearest sensible value (at least 3 segments, sizes at least 0.001).
 #pragma once
@@ -68,12 +73,14 @@ struct MeshRecipe {
   float shoreWidth = 1.5f;       // island: width of the sand ring
   float depth = 1.0f;            // island: how far the skirt reaches below the water
   float noise = 0.12f;           // island: edge wobble as a fraction of the radius
+  float cliffHeight = 0.0f;      // island: the rock band's drop at the rim, 0 for none
   uint32_t seed = 1;             // island shape and face jitter
   float jitter = 0.0f;           // per-face brightness variation, 0..0.5
   glm::vec3 color{1.0f};         // simple shapes
   glm::vec3 grassColor{0.36f, 0.62f, 0.18f};
   glm::vec3 sandColor{0.86f, 0.74f, 0.46f};
   glm::vec3 sideColor{0.55f, 0.42f, 0.25f};
+  glm::vec3 cliffColor{0.36f, 0.31f, 0.27f};  // island: the rock band at the rim
 
   // A text that is equal for two recipes exactly when they build the same mesh (the cache
   // key). Only the parameters the shape uses take part.

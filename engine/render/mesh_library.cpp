@@ -62,12 +62,14 @@ const RecipeField kRecipeFields[] = {
     {"shoreWidth", FieldKind::Float, &MeshRecipe::shoreWidth},
     {"depth", FieldKind::Float, &MeshRecipe::depth},
     {"noise", FieldKind::Float, &MeshRecipe::noise},
+    {"cliffHeight", FieldKind::Float, &MeshRecipe::cliffHeight},
     {"seed", FieldKind::Seed},
     {"jitter", FieldKind::Float, &MeshRecipe::jitter},
     {"color", FieldKind::Color, nullptr, nullptr, &MeshRecipe::color},
     {"grassColor", FieldKind::Color, nullptr, nullptr, &MeshRecipe::grassColor},
     {"sandColor", FieldKind::Color, nullptr, nullptr, &MeshRecipe::sandColor},
     {"sideColor", FieldKind::Color, nullptr, nullptr, &MeshRecipe::sideColor},
+    {"cliffColor", FieldKind::Color, nullptr, nullptr, &MeshRecipe::cliffColor},
 };
 
 const RecipeField* FindRecipeField(std::string_view name) {

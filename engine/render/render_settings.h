@@ -27,7 +27,7 @@ struct QualityFeatures {
   bool waves = true;      // the sea's surface moves
   bool clouds = true;     // low-poly clouds drift across the sky
   bool shadows = true;    // soft contact shadows under everything that stands on the ground
-  bool shadowMap = false; // a projected shadow map (asked for at high; contact shadows today)
+  bool shadowMap = false; // the light's shadow map over the contact shadows (high only)
 };
 
 QualityFeatures FeaturesOf(RenderQuality quality);

@@ -69,14 +69,24 @@ TEST(LookTest, SameSceneAndTimeDrawTheSamePictureAndTheSeaMovesWithTime) {
   EXPECT_GT(DifferingPixels(first, calm), 0u) << "low quality should draw less";
 }
 
+// The shadow map is drawn from the same scene each time: the high quality is as repeatable
+// as the default, and it does draw something the default doesn't.
+TEST(LookTest, HighQualityDrawsTheSamePictureForTheSameSceneAndTime) {
+  const std::vector<uint8_t> first = LookScene(2.5, 13.5f, RenderQuality::High).Picture();
+  const std::vector<uint8_t> again = LookScene(2.5, 13.5f, RenderQuality::High).Picture();
+  ASSERT_EQ(first.size(), static_cast<size_t>(kSize.x * kSize.y * 4));
+  EXPECT_EQ(DifferingPixels(first, again), 0u);
+  EXPECT_GT(DifferingPixels(first, LookScene(2.5).Picture()), 0u) << "high draws the shadow map";
+}
+
 TEST(LookTest, QualityPresetsNameWhatTheyDraw) {
   const struct {
     const char* name;
     RenderQuality quality;
-    bool waves, clouds, shadows;
-  } cases[] = {{"low", RenderQuality::Low, false, false, false},
-               {"default", RenderQuality::Default, true, true, true},
-               {"high", RenderQuality::High, true, true, true}};
+    bool waves, clouds, shadows, shadowMap;
+  } cases[] = {{"low", RenderQuality::Low, false, false, false, false},
+               {"default", RenderQuality::Default, true, true, true, false},
+               {"high", RenderQuality::High, true, true, true, true}};
   for (const auto& c : cases) {
     RenderQuality parsed = RenderQuality::High;
     ASSERT_TRUE(ParseRenderQuality(c.name, parsed)) << c.name;
@@ -86,6 +96,7 @@ TEST(LookTest, QualityPresetsNameWhatTheyDraw) {
     EXPECT_EQ(features.waves, c.waves) << c.name;
     EXPECT_EQ(features.clouds, c.clouds) << c.name;
     EXPECT_EQ(features.shadows, c.shadows) << c.name;
+    EXPECT_EQ(features.shadowMap, c.shadowMap) << c.name;
   }
   RenderQuality untouched = RenderQuality::High;
   EXPECT_FALSE(ParseRenderQuality("ultra", untouched));

@@ -251,6 +251,98 @@ TEST_F(IslandMesh, SeedDecidesTheShape) {
   EXPECT_NE(recipe.Key(), other.Key());
 }
 
+// The highest point of the mesh straight above (x, z); -1e9 where nothing covers it.
+float SurfaceHeight(const MeshData& mesh, float x, float z) {
+  float best = -1e9f;
+  for (size_t t = 0; t + 2 < mesh.vertices.size(); t += 3) {
+    const glm::vec3& a = mesh.vertices[t].position;
+    const glm::vec3& b = mesh.vertices[t + 1].position;
+    const glm::vec3& c = mesh.vertices[t + 2].position;
+    const float area = (b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z);
+    if (std::abs(area) < 1e-9f) continue;
+    const float u = ((b.x - x) * (c.z - z) - (c.x - x) * (b.z - z)) / area;
+    const float v = ((c.x - x) * (a.z - z) - (a.x - x) * (c.z - z)) / area;
+    const float w = 1.0f - u - v;
+    if (u < -1e-5f || v < -1e-5f || w < -1e-5f) continue;
+    best = std::max(best, u * a.y + v * b.y + w * c.y);
+  }
+  return best;
+}
+
+// A cliff turns the rim into a band of steep rock faces facing out to sea, and is cut into
+// the shore so that nowhere is the ground lower than it was without one: what stood on the
+// old shore would otherwise hang in the air.
+TEST_F(IslandMesh, CliffIsARockBandThatNeverLowersTheShore) {
+  MeshRecipe cliff = recipe;
+  cliff.cliffHeight = 0.4f;
+  cliff.cliffColor = {0.3f, 0.2f, 0.4f};
+  const MeshData plain = BuildMesh(recipe);
+  const MeshData mesh = BuildMesh(cliff);
+  EXPECT_EQ(mesh.TriangleCount(), plain.TriangleCount() + 8u * 32u);
+  EXPECT_EQ(ExpectedTriangleCount(cliff), mesh.TriangleCount());
+  EXPECT_NE(cliff.Key(), recipe.Key());
+
+  size_t rock = 0;
+  float lowest = 1e9f, highest = -1e9f;
+  const glm::vec3 hue = glm::normalize(cliff.cliffColor);
+  for (size_t t = 0; t < mesh.vertices.size(); t += 3) {
+    const glm::vec3 color = ColorOf(mesh.vertices[t]);
+    if (glm::length(glm::normalize(color) - hue) > 0.02f) continue;
+    ++rock;
+    const glm::vec3 normal = mesh.vertices[t].normal;
+    const glm::vec3 centroid = (mesh.vertices[t].position + mesh.vertices[t + 1].position +
+                                mesh.vertices[t + 2].position) / 3.0f;
+    EXPECT_LT(normal.y, 0.8f) << "a rock face is steep, triangle " << t / 3;
+    EXPECT_GT(glm::dot(glm::vec2(normal.x, normal.z), glm::vec2(centroid.x, centroid.z)), 0.0f)
+        << "a rock face looks out to sea, triangle " << t / 3;
+    for (int k = 0; k < 3; ++k) {
+      lowest = std::min(lowest, mesh.vertices[t + k].position.y);
+      highest = std::max(highest, mesh.vertices[t + k].position.y);
+    }
+  }
+  EXPECT_EQ(rock, 32u * 5u);
+  EXPECT_GT(lowest, 0.0f) << "the rock ends on the sand, above the water";
+  EXPECT_GT(highest - lowest, 0.3f);
+
+  // Across the shore at many angles: never lower, and higher somewhere (the grass lip).
+  size_t raised = 0;
+  for (int i = 0; i < 90; ++i) {
+    const float angle = 6.2831853f * (static_cast<float>(i) + 0.37f) / 90.0f;
+    const float edge = IslandEdgeRadius(recipe, angle);
+    for (float share = 0.0f; share < 0.98f; share += 0.07f) {
+      const float radius = edge - recipe.shoreWidth * (1.0f - share);
+      const float x = std::cos(angle) * radius, z = std::sin(angle) * radius;
+      const float before = SurfaceHeight(plain, x, z);
+      const float after = SurfaceHeight(mesh, x, z);
+      EXPECT_GE(after, before - 1e-3f) << "at angle " << angle << " radius " << radius;
+      if (after > before + 0.05f) ++raised;
+    }
+  }
+  EXPECT_GT(raised, 90u);
+
+  // Tufts and pebbles sit on the lip, the grass or the sand below the rock, never in the
+  // air beside the face (nor over a dip of a plain shore): every corner of their bases is
+  // at or under the ground.
+  for (const MeshRecipe* ground : {&recipe, &cliff}) {
+    const MeshData bare = BuildMesh(*ground);
+    MeshRecipe scattered = *ground;
+    scattered.scatter = 60;
+    const MeshData withScatter = BuildMesh(scattered);
+    for (size_t t = bare.vertices.size(); t < withScatter.vertices.size(); t += 3) {
+      glm::vec3 corners[3] = {withScatter.vertices[t].position, withScatter.vertices[t + 1].position,
+                              withScatter.vertices[t + 2].position};
+      std::sort(std::begin(corners), std::end(corners),
+                [](const glm::vec3& a, const glm::vec3& b) { return a.y < b.y; });
+      for (int k = 0; k < 2; ++k) {  // a side's two base corners; the highest is its tip
+        const glm::vec3& corner = corners[k];
+        EXPECT_LE(corner.y, SurfaceHeight(bare, corner.x, corner.z) + 1e-3f)
+            << "scattered triangle " << (t - bare.vertices.size()) / 3 << " hovers"
+            << (ground == &cliff ? " below the cliff" : " on the plain shore");
+      }
+    }
+  }
+}
+
 TEST(MeshRecipeKey, OnlyTheParametersAShapeUsesCount) {
   MeshRecipe a = DefaultRecipe(MeshShape::Box);
   MeshRecipe b = a;
