@@ -57,6 +57,7 @@ void LocationWindowedFrame(benchmark::State& state) {
     engine::UiSystem::Get(app.World()).SetScreenSize(glm::vec2(size));
     engine::RenderSettings::Of(app.World()).quality = static_cast<engine::RenderQuality>(state.range(0));
     engine::RenderSettings::Of(app.World()).staticBatches = state.range(1) != 0;
+    engine::RenderSettings::Of(app.World()).maskUnderInterface = state.range(2) != 0;
     // Long enough for whatever stands still to settle into the static batches.
     for (int warmUp = 0; warmUp < 120; ++warmUp) {
       app.Frame(bench::kFrame);
@@ -85,12 +86,14 @@ void LocationWindowedFrame(benchmark::State& state) {
     state.counters["batched"] = stats.batched;
     state.counters["triangles"] = stats.triangles;
     state.counters["uiDrawCalls"] = stats.uiDrawCalls;
+    state.counters["maskTriangles"] = stats.maskTriangles;
   }
   gl.renderer.reset();
   engine::Log::SetStandardErrorEnabled(true);
 }
 BENCHMARK(LocationWindowedFrame)
-    ->ArgNames({"quality", "batches"})->Args({0, 1})->Args({1, 1})->Args({2, 1})->Args({1, 0})
+    ->ArgNames({"quality", "batches", "mask"})
+    ->Args({0, 1, 1})->Args({1, 1, 1})->Args({2, 1, 1})->Args({1, 0, 1})->Args({1, 1, 0})
     ->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
