@@ -4,16 +4,27 @@
 // software renderer, LP_NUM_THREADS=2 unless the environment says otherwise). glFinish makes
 // the rasteriser's work count in its own frame.
 //
-//   LocationWindowedFrame/quality:N/batches:B
+//   LocationWindowedFrame/quality:N/batches:B/mask:M
 //                                     N = 0 low, 1 default, 2 high; B = 0 draws every mesh on
-//                                     its own (to see what the static batches save); goal at
-//                                     default with batches: at most
+//                                     its own (to see what the static batches save); M = 0
+//                                     draws the 3D scene under the interface's opaque shapes
+//                                     too (to see what the mask saves); goal at default with
+//                                     batches and mask: at most
 //                                     8 ms median. Counters: allocationsPerFrame (C++ heap,
 //                                     the drawing alone; goal 0), meshDraws, meshDrawCalls,
 //                                     batched (meshes drawn in static batches),
-//                                     batchBuildsPerFrame, triangles,
+//                                     batchBuildsPerFrame, triangles, uiDrawCalls,
+//                                     maskTriangles (opaque interface triangles in the mask),
 //                                     cpuMsPerFrame (every thread's CPU time, the rasteriser's
 //                                     included: steadier than the clock on a busy machine).
+//
+// Last measured (taskset on three cores, LP_NUM_THREADS=2, a busy shared machine, medians of
+// three): default 33.9 ms, cpuMsPerFrame 51.8 (without the mask 56.0; before the mask and the
+// solid panel rims 32.1 ms and 53.7); low 30.0 ms / 44.6; high 29.5 ms / 49.4. Where the time
+// goes, measured by leaving passes out: the interface alone about 13 ms / 20 CPU ms, the 3D
+// scene alone about 23 ms / 28 CPU ms; the main thread spends 6 to 7 ms of it shading the
+// island's vertices before the rasteriser starts. The panels are 92 % opaque by design, so
+// the 3D scene under them still shows and can't be masked; only the fully opaque shapes are.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -57,6 +68,7 @@ void LocationWindowedFrame(benchmark::State& state) {
     engine::UiSystem::Get(app.World()).SetScreenSize(glm::vec2(size));
     engine::RenderSettings::Of(app.World()).quality = static_cast<engine::RenderQuality>(state.range(0));
     engine::RenderSettings::Of(app.World()).staticBatches = state.range(1) != 0;
+    engine::RenderSettings::Of(app.World()).maskUnderInterface = state.range(2) != 0;
     // Long enough for whatever stands still to settle into the static batches.
     for (int warmUp = 0; warmUp < 120; ++warmUp) {
       app.Frame(bench::kFrame);
@@ -85,12 +97,14 @@ void LocationWindowedFrame(benchmark::State& state) {
     state.counters["batched"] = stats.batched;
     state.counters["triangles"] = stats.triangles;
     state.counters["uiDrawCalls"] = stats.uiDrawCalls;
+    state.counters["maskTriangles"] = stats.maskTriangles;
   }
   gl.renderer.reset();
   engine::Log::SetStandardErrorEnabled(true);
 }
 BENCHMARK(LocationWindowedFrame)
-    ->ArgNames({"quality", "batches"})->Args({0, 1})->Args({1, 1})->Args({2, 1})->Args({1, 0})
+    ->ArgNames({"quality", "batches", "mask"})
+    ->Args({0, 1, 1})->Args({1, 1, 1})->Args({2, 1, 1})->Args({1, 0, 1})->Args({1, 1, 0})
     ->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace

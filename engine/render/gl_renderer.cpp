@@ -249,13 +249,14 @@ layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uCanvasSize;
+uniform float uDepth;  // 0; the near plane (-1) when the interface masks the 3D scene
 out vec2 vUv;
 out vec4 vColor;
 void main() {
   vUv = aUv;
   vColor = aColor;
   gl_Position = vec4(aPosition.x / uCanvasSize.x * 2.0 - 1.0,
-                     1.0 - aPosition.y / uCanvasSize.y * 2.0, 0.0, 1.0);
+                     1.0 - aPosition.y / uCanvasSize.y * 2.0, uDepth, 1.0);
 }
 )";
 
@@ -405,6 +406,7 @@ bool GlRenderer::Initialise() {
     if (!ui.program) return false;
     ui.canvasSize = glGetUniformLocation(ui.program, "uCanvasSize");
     ui.texture = glGetUniformLocation(ui.program, "uTexture");
+    ui.depth = glGetUniformLocation(ui.program, "uDepth");
     glUseProgram(ui.program);
     if (ui.texture >= 0) glUniform1i(ui.texture, 0);
   }
@@ -454,6 +456,7 @@ bool GlRenderer::Initialise() {
   glGenVertexArrays(1, &uiVao_);
   glGenBuffers(1, &uiVertexBuffer_);
   glGenBuffers(1, &uiIndexBuffer_);
+  glGenBuffers(1, &uiMaskBuffer_);
   glBindVertexArray(uiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, uiVertexBuffer_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIndexBuffer_);
@@ -491,6 +494,7 @@ GlRenderer::~GlRenderer() {
   if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
   if (uiVertexBuffer_) glDeleteBuffers(1, &uiVertexBuffer_);
   if (uiIndexBuffer_) glDeleteBuffers(1, &uiIndexBuffer_);
+  if (uiMaskBuffer_) glDeleteBuffers(1, &uiMaskBuffer_);
   if (meshProgram_.program) glDeleteProgram(meshProgram_.program);
   if (shadowedMeshProgram_.program) glDeleteProgram(shadowedMeshProgram_.program);
   for (const UiProgram& ui : uiPrograms_)
@@ -522,15 +526,23 @@ void GlRenderer::Draw(World& world, glm::ivec2 size) {
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
+  const UiDrawList* list = uiOverride_ ? uiOverride_ : world.FindService<UiDrawList>();
+  if (!list)
+    if (const UiSystem* ui = UiSystem::Find(world)) list = &ui->DrawList();
+  if (list && list->commands.empty()) list = nullptr;
+  uploadedUi_ = nullptr;
+
   const bool scaled = settings->resolutionScale > 0.0f && settings->resolutionScale < 1.0f;
+  // At a reduced resolution a masked pixel of the small picture would bleed the clear colour
+  // past the panel's edge when stretched, so the mask is for the full-size picture only.
+  if (list && !scaled && settings->maskUnderInterface && UploadUi(*list))
+    DrawInterfaceMask(*list, size);
   if (!scaled || !DrawMeshesScaled(world, *settings, size, static_cast<uint32_t>(target))) {
     DrawMeshes(world, *settings, size);
     stats_.renderSize = size;
   }
-  const UiDrawList* list = uiOverride_ ? uiOverride_ : world.FindService<UiDrawList>();
-  if (!list)
-    if (const UiSystem* ui = UiSystem::Find(world)) list = &ui->DrawList();
-  if (list && !list->commands.empty()) DrawUi(*list, size);
+  if (list && (uploadedUi_ == list || UploadUi(*list))) DrawUi(*list, size);
+  uploadedUi_ = nullptr;
   DropUnusedTextures();
 }
 
@@ -1285,11 +1297,34 @@ void GlRenderer::DrawUiRun(uint32_t firstIndex, uint32_t indexCount) {
   stats_.triangles += static_cast<int>(indexCount / 3);
 }
 
-void GlRenderer::DrawUi(const UiDrawList& list, glm::ivec2 size) {
+bool GlRenderer::IsOpaque(const UiDrawList& list, uint32_t firstIndex) {
+  for (uint32_t corner = 0; corner < 3; ++corner) {
+    const uint32_t vertex = list.indices[firstIndex + corner];
+    if (vertex >= list.vertices.size() || (list.vertices[vertex].color >> 24) != 0xffu) return false;
+  }
+  return true;
+}
+
+bool GlRenderer::ScissorFor(const glm::vec4& clip, glm::vec2 toPixels, glm::ivec2 size, Scissor& out) {
+  // The clip is top-left based in canvas pixels; GL's scissor is bottom-left in pixels.
+  const float x0 = std::clamp(clip.x * toPixels.x, 0.0f, static_cast<float>(size.x));
+  const float y0 = std::clamp(clip.y * toPixels.y, 0.0f, static_cast<float>(size.y));
+  const float x1 = std::clamp((clip.x + clip.z) * toPixels.x, 0.0f, static_cast<float>(size.x));
+  const float y1 = std::clamp((clip.y + clip.w) * toPixels.y, 0.0f, static_cast<float>(size.y));
+  const int left = static_cast<int>(std::floor(x0));
+  const int right = static_cast<int>(std::ceil(x1));
+  const int top = static_cast<int>(std::floor(y0));
+  const int bottom = static_cast<int>(std::ceil(y1));
+  if (right <= left || bottom <= top) return false;
+  out = {left, size.y - bottom, right - left, bottom - top};
+  return true;
+}
+
+bool GlRenderer::UploadUi(const UiDrawList& list) {
   UploadTextures(list);
   const size_t vertexBytes = list.vertices.size() * sizeof(UiVertex);
   const size_t indexBytes = list.indices.size() * sizeof(uint32_t);
-  if (vertexBytes == 0 || indexBytes == 0) return;
+  if (vertexBytes == 0 || indexBytes == 0) return false;
 
   glBindVertexArray(uiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, uiVertexBuffer_);
@@ -1306,20 +1341,96 @@ void GlRenderer::DrawUi(const UiDrawList& list, glm::ivec2 size) {
   }
   glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes),
                   list.indices.data());
+  glBindVertexArray(0);
+  uploadedUi_ = &list;
+  return true;
+}
 
+void GlRenderer::DrawInterfaceMask(const UiDrawList& list, glm::ivec2 size) {
+  const glm::vec2 canvas = list.canvasSize.x > 0.0f && list.canvasSize.y > 0.0f
+                               ? list.canvasSize
+                               : glm::vec2(size);
+  const glm::vec2 toPixels = glm::vec2(size) / canvas;
+  // Only triangles the interface will paint over fully: solid (no texel read decides their
+  // coverage) and opaque at every corner. They are drawn by the same program and vertices as
+  // later in DrawUi, so the masked pixels are exactly the ones they cover.
+  maskIndices_.clear();
+  maskRuns_.clear();
+  for (const UiDrawCommand& command : list.commands) {
+    if (command.indexCount < 3) continue;
+    if (static_cast<size_t>(command.firstIndex) + command.indexCount > list.indices.size()) continue;
+    UiMode mode = kUiFlat;
+    TextureFor(command.texture, mode);
+    if (mode == kUiPicture) continue;  // its texels decide what is opaque
+    Scissor scissor;
+    if (!ScissorFor(command.clip, toPixels, size, scissor)) continue;
+    const uint32_t first = static_cast<uint32_t>(maskIndices_.size());
+    const uint32_t end = command.firstIndex + command.indexCount / 3 * 3;
+    for (uint32_t index = command.firstIndex; index < end; index += 3) {
+      if (mode == kUiCoverage && !IsSolid(list, index)) continue;
+      if (!IsOpaque(list, index)) continue;
+      maskIndices_.insert(maskIndices_.end(), list.indices.begin() + index, list.indices.begin() + index + 3);
+    }
+    const uint32_t count = static_cast<uint32_t>(maskIndices_.size()) - first;
+    if (count == 0) continue;
+    if (!maskRuns_.empty() && maskRuns_.back().scissor == scissor)
+      maskRuns_.back().indexCount += count;  // the next in the buffer, with the same box
+    else
+      maskRuns_.push_back({scissor, first, count});
+  }
+  if (maskIndices_.empty()) return;
+
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiMaskBuffer_);
+  const size_t bytes = maskIndices_.size() * sizeof(uint32_t);
+  if (bytes > uiMaskCapacity_) {
+    uiMaskCapacity_ = bytes + bytes / 2;
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiMaskCapacity_), nullptr,
+                 GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), maskIndices_.data());
+  const UiProgram& flat = uiPrograms_[kUiFlat];
+  glUseProgram(flat.program);
+  glUniform2f(flat.canvasSize, canvas.x, canvas.y);
+  glUniform1f(flat.depth, -1.0f);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_ALWAYS);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_SCISSOR_TEST);
+  for (const MaskRun& run : maskRuns_) {
+    glScissor(run.scissor.x, run.scissor.y, run.scissor.width, run.scissor.height);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<uintptr_t>(run.firstIndex) * sizeof(uint32_t)));
+  }
+  stats_.maskTriangles = static_cast<int>(maskIndices_.size() / 3);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glUniform1f(flat.depth, 0.0f);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIndexBuffer_);  // the array's own indices again
+  glBindVertexArray(0);
+}
+
+void GlRenderer::DrawUi(const UiDrawList& list, glm::ivec2 size) {
   const glm::vec2 canvas = list.canvasSize.x > 0.0f && list.canvasSize.y > 0.0f
                                ? list.canvasSize
                                : glm::vec2(size);
   const glm::vec2 toPixels = glm::vec2(size) / canvas;
 
+  glBindVertexArray(uiVao_);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  bool blending = true;
   glEnable(GL_SCISSOR_TEST);
   for (const UiProgram& ui : uiPrograms_) {
     glUseProgram(ui.program);
     glUniform2f(ui.canvasSize, canvas.x, canvas.y);
+    glUniform1f(ui.depth, 0.0f);
   }
   glActiveTexture(GL_TEXTURE0);
 
@@ -1339,40 +1450,43 @@ void GlRenderer::DrawUi(const UiDrawList& list, glm::ivec2 size) {
       glBindTexture(GL_TEXTURE_2D, texture);
       boundTexture = texture;
     }
-    // The clip is top-left based in canvas pixels; GL's scissor is bottom-left in pixels.
-    const float x0 = std::clamp(command.clip.x * toPixels.x, 0.0f, static_cast<float>(size.x));
-    const float y0 = std::clamp(command.clip.y * toPixels.y, 0.0f, static_cast<float>(size.y));
-    const float x1 = std::clamp((command.clip.x + command.clip.z) * toPixels.x, 0.0f,
-                                static_cast<float>(size.x));
-    const float y1 = std::clamp((command.clip.y + command.clip.w) * toPixels.y, 0.0f,
-                                static_cast<float>(size.y));
-    const int left = static_cast<int>(std::floor(x0));
-    const int right = static_cast<int>(std::ceil(x1));
-    const int top = static_cast<int>(std::floor(y0));
-    const int bottom = static_cast<int>(std::ceil(y1));
-    if (right <= left || bottom <= top) continue;
-    glScissor(left, size.y - bottom, right - left, bottom - top);
-    if (mode != kUiCoverage) {
+    Scissor scissor;
+    if (!ScissorFor(command.clip, toPixels, size, scissor)) continue;
+    glScissor(scissor.x, scissor.y, scissor.width, scissor.height);
+    if (mode == kUiPicture) {
+      if (!blending) glEnable(GL_BLEND);
+      blending = true;
       DrawUiRun(command.firstIndex, command.indexCount);
       continue;
     }
     // Coverage commands hold text and the UI's flat shapes together; the solid triangles
-    // (see kSolidUv) go to the flat program in runs, keeping the painter's order.
+    // (see kSolidUv) go to the flat program in runs, keeping the painter's order. Opaque
+    // solid runs are drawn without blending, which gives the same pixels for less work.
+    enum Kind { kTextured, kTranslucent, kOpaque };
+    const auto kindOf = [&](uint32_t index) {
+      if (mode == kUiCoverage && !IsSolid(list, index)) return kTextured;
+      return IsOpaque(list, index) ? kOpaque : kTranslucent;
+    };
     const uint32_t end = command.firstIndex + command.indexCount / 3 * 3;
     if (end == command.firstIndex) continue;
     uint32_t runStart = command.firstIndex;
-    bool runSolid = IsSolid(list, runStart);
+    Kind runKind = kindOf(runStart);
     for (uint32_t index = runStart + 3; index <= end; index += 3) {
-      const bool solid = index < end && IsSolid(list, index);
-      if (index < end && solid == runSolid) continue;
-      const int runMode = runSolid ? kUiFlat : kUiCoverage;
+      const Kind kind = index < end ? kindOf(index) : runKind;
+      if (index < end && kind == runKind) continue;
+      const int runMode = runKind == kTextured ? kUiCoverage : kUiFlat;
       if (runMode != boundMode) {
         glUseProgram(uiPrograms_[runMode].program);
         boundMode = runMode;
       }
+      const bool blend = runKind != kOpaque;
+      if (blend != blending) {
+        if (blend) glEnable(GL_BLEND); else glDisable(GL_BLEND);
+        blending = blend;
+      }
       DrawUiRun(runStart, index - runStart);
       runStart = index;
-      runSolid = solid;
+      runKind = kind;
     }
   }
   glDisable(GL_SCISSOR_TEST);

@@ -115,7 +115,18 @@ class GlRenderer final : public Renderer {
   enum UiMode { kUiFlat, kUiPicture, kUiCoverage, kUiModeCount };
   struct UiProgram {
     uint32_t program = 0;
-    int canvasSize = -1, texture = -1;
+    int canvasSize = -1, texture = -1, depth = -1;
+  };
+  // A UI command's clip as a GL scissor box (bottom-left based, framebuffer pixels).
+  struct Scissor {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Scissor&) const = default;
+  };
+  // Opaque interface triangles of one scissor box, in the mask's index buffer.
+  struct MaskRun {
+    Scissor scissor;
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
   };
   // Meshes that have stood still for a while, with the same tint and glow, and lie in the
   // same patch of ground, are drawn together from one buffer of world-space vertices. A
@@ -175,8 +186,15 @@ class GlRenderer final : public Renderer {
   void DrawSky(const glm::mat4& viewProjection, const glm::vec3& cameraPosition,
                const RenderSettings& settings, int bottomRow, glm::ivec2 size);
   bool MakeClouds();
+  // Textures, vertices and indices of the list into GL (once a frame); false when empty.
+  bool UploadUi(const UiDrawList& list);
   void DrawUi(const UiDrawList& list, glm::ivec2 size);
+  // Before the 3D scene: the interface's opaque solid triangles into the depth buffer at the
+  // near plane (no colour), so the scene's pixels there fail the depth test early.
+  void DrawInterfaceMask(const UiDrawList& list, glm::ivec2 size);
+  static bool ScissorFor(const glm::vec4& clip, glm::vec2 toPixels, glm::ivec2 size, Scissor& out);
   static bool IsSolid(const UiDrawList& list, uint32_t firstIndex);  // the triangle there
+  static bool IsOpaque(const UiDrawList& list, uint32_t firstIndex);  // all three corners
   void DrawUiRun(uint32_t firstIndex, uint32_t indexCount);
   Camera* FindCamera(World& world);
   const GpuMesh* GpuMeshFor(const struct Mesh& mesh);
@@ -205,6 +223,11 @@ class GlRenderer final : public Renderer {
   uint32_t whiteTexture_ = 0;
   uint32_t uiVao_ = 0, uiVertexBuffer_ = 0, uiIndexBuffer_ = 0;
   size_t uiVertexCapacity_ = 0, uiIndexCapacity_ = 0;  // bytes allocated in the UI buffers
+  uint32_t uiMaskBuffer_ = 0;                  // indices of the interface's opaque triangles
+  size_t uiMaskCapacity_ = 0;
+  std::vector<uint32_t> maskIndices_;          // this frame's, kept for capacity
+  std::vector<MaskRun> maskRuns_;
+  const UiDrawList* uploadedUi_ = nullptr;     // the list already in the UI buffers this frame
 
   uint64_t meshLibrarySerial_ = 0;             // the library the GPU meshes were made for
   std::vector<GpuMesh> gpuMeshes_;             // by Mesh::id

@@ -59,6 +59,9 @@ struct RenderSettings {
   // Meshes that keep still are drawn from shared static batches; off draws each on its own
   // (the same picture, for measuring what the batches save).
   bool staticBatches = true;
+  // The 3D scene leaves out the pixels the interface's opaque shapes will cover (the same
+  // picture; off for measuring what it saves). Only at full resolution.
+  bool maskUnderInterface = true;
 
   // The world's settings; made (defaults) when it has none.
   static RenderSettings& Of(World& world);

@@ -30,6 +30,7 @@ struct RenderStats {
   int culled = 0;        // MeshRenderers outside the camera's view, skipped
   int uiDrawCalls = 0;   // UI draw commands issued
   int triangles = 0;     // 3D and UI triangles together
+  int maskTriangles = 0; // opaque interface triangles the 3D scene was told to leave out
   glm::ivec2 renderSize{0};  // the 3D picture's pixels (smaller than the window at a reduced resolution)
 };
 

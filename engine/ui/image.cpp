@@ -122,9 +122,11 @@ void Image::Emit(UiPassContext& context, const UiTransform& node) const {
   const glm::vec2 texelToUv = hasSprite_ ? context.sprites.TexelToUv() : context.atlas.TexelToUv();
   const bool filled = fillMethod_ != FillMethod::None && fillAmount_ < 1.0f;
 
-  // The image as up to nine quads: one for a sprite or a square-cornered rectangle, a
-  // three-by-three grid around the disc for rounded corners.
-  float xs[4], ys[4], us[4], vs[4];
+  // The image as one quad for a sprite or a square-cornered rectangle, or a five-by-five grid
+  // around the disc for rounded corners: the corners and a thin rim along each side read the
+  // disc, the cross between them is solid (the disc is fully covered there, so the texture
+  // read would give the same pixels for much more work).
+  float xs[6], ys[6], us[6], vs[6];
   int columns = 1, rows = 1;
   const float radius = hasSprite_ ? 0.0f : std::min({cornerRadius_, rect.width * 0.5f, rect.height * 0.5f});
   if (hasSprite_) {
@@ -135,11 +137,22 @@ void Image::Emit(UiPassContext& context, const UiTransform& node) const {
   } else if (radius > 0.0f) {
     const AtlasRegion& disc = context.atlas.Disc();
     const float middleU = disc.x + GlyphAtlas::kDiscRadius, middleV = disc.y + GlyphAtlas::kDiscRadius;
-    columns = rows = 3;
-    xs[0] = rect.x, xs[1] = rect.x + radius, xs[2] = rect.x + rect.width - radius, xs[3] = rect.x + rect.width;
-    ys[0] = rect.y, ys[1] = rect.y + radius, ys[2] = rect.y + rect.height - radius, ys[3] = rect.y + rect.height;
-    us[0] = static_cast<float>(disc.x), us[1] = us[2] = middleU, us[3] = static_cast<float>(disc.x + disc.width);
-    vs[0] = static_cast<float>(disc.y), vs[1] = vs[2] = middleV, vs[3] = static_cast<float>(disc.y + disc.height);
+    // Past this many texels from its edge the disc is opaque (and so is a filtered read
+    // between two such texels), along the middle row and column.
+    constexpr float kRimTexels = 3.0f;
+    const float rim = radius * kRimTexels / GlyphAtlas::kDiscRadius;
+    columns = rows = 5;
+    const float right = rect.x + rect.width, bottom = rect.y + rect.height;
+    const float x[6] = {rect.x, rect.x + rim, rect.x + radius, right - radius, right - rim, right};
+    const float y[6] = {rect.y, rect.y + rim, rect.y + radius, bottom - radius, bottom - rim, bottom};
+    const float u0 = static_cast<float>(disc.x), u1 = static_cast<float>(disc.x + disc.width);
+    const float v0 = static_cast<float>(disc.y), v1 = static_cast<float>(disc.y + disc.height);
+    const float u[6] = {u0, u0 + kRimTexels, middleU, middleU, u1 - kRimTexels, u1};
+    const float v[6] = {v0, v0 + kRimTexels, middleV, middleV, v1 - kRimTexels, v1};
+    std::copy(x, x + 6, xs);
+    std::copy(y, y + 6, ys);
+    std::copy(u, u + 6, us);
+    std::copy(v, v + 6, vs);
   } else {
     xs[0] = rect.x, xs[1] = rect.x + rect.width;
     ys[0] = rect.y, ys[1] = rect.y + rect.height;
@@ -192,11 +205,19 @@ void Image::Emit(UiPassContext& context, const UiTransform& node) const {
 
   LocalVertex bufferA[kMaxVertices], bufferB[kMaxVertices];
   UiVertex out[kMaxVertices];
-  // A rounded shape's middle goes first: the quads don't overlap, and the renderer draws the
-  // solid middle apart from the edges that read the disc, so one run of each is cheapest.
-  for (int piece = 0; piece < rows * columns; ++piece) {
-      const int cell = columns == 3 ? (piece + 4) % 9 : piece;
+  // A flat shape and the cross of a rounded one are solid: no texture read.
+  const auto solidCell = [&](int row, int column) {
+    if (flat) return true;
+    if (columns != 5) return false;
+    return (column == 2 && row >= 1 && row <= 3) || (row == 2 && column >= 1 && column <= 3);
+  };
+  // A rounded shape's solid cells go first: the quads don't overlap, and the renderer draws
+  // the solid ones apart from those that read the disc, so one run of each is cheapest.
+  for (int piece = 0; piece < 2 * rows * columns; ++piece) {
+      const int cell = piece % (rows * columns);
       const int row = cell / columns, column = cell % columns;
+      const bool solid = solidCell(row, column);
+      if (solid != (piece < rows * columns)) continue;
       const float x0 = xs[column], x1 = xs[column + 1], y0 = ys[row], y1 = ys[row + 1];
       if (x1 - x0 <= 0.0f || y1 - y0 <= 0.0f) continue;
       const float u0 = us[column], u1 = us[column + 1], v0 = vs[row], v1 = vs[row + 1];
@@ -213,8 +234,6 @@ void Image::Emit(UiPassContext& context, const UiTransform& node) const {
           std::swap(polygon, spare);
         }
         if (count < 3) continue;
-        // A flat shape and the middle of a rounded one are solid: no texture read.
-        const bool solid = flat || (columns == 3 && row == 1 && column == 1);
         for (int i = 0; i < count; ++i)
           out[i] = {map.Apply(polygon[i].position), solid ? kSolidUv : polygon[i].uv * texelToUv, packed};
         batch.AddPolygon(texture, out, count);

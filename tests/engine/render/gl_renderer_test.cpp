@@ -215,6 +215,62 @@ TEST_F(GlRendererTest, SolidAndTexturedShapesOfOneCommandKeepTheirOrder) {
   ExpectColor(At(4, 10), {128, 255, 128}, "half-white over the badge");
 }
 
+// Under the interface's opaque solid shapes the 3D scene is left out (a depth mask drawn
+// first); nothing else may change: not where a clip cuts the shape, not under translucent
+// shapes, nor under textured ones whose texels decide what shows.
+TEST_F(GlRendererTest, InterfaceMaskLeavesThePictureAsItWas) {
+  RenderSettings* settings = world.FindService<RenderSettings>();
+  settings->skyColor = settings->fogColor = {0.0f, 0.0f, 1.0f};
+  settings->quality = RenderQuality::Low;
+  settings->sunDirection = {0.0f, 0.0f, 1.0f};
+  SceneObject* cameraObject = world.CreateObject("Camera");
+  cameraObject->SetPosition({0, 0, -10});
+  cameraObject->AddComponent<Camera>();
+  SceneObject* box = world.CreateObject("Box");
+  box->SetPosition({0, -3, 0});
+  box->SetLocalScale(glm::vec3(6.0f));
+  box->AddComponent<MeshRenderer>()->SetRecipe(DefaultRecipe(MeshShape::Box));
+
+  UiTexture coverage;  // one empty texel: a glyph's transparent surround
+  coverage.id = 7;
+  coverage.width = 1;
+  coverage.height = 1;
+  coverage.alphaOnly = true;
+  coverage.pixels = {0};
+  coverage.version = 1;
+  UiTexture picture;   // one see-through RGBA texel: an icon's transparent surround
+  picture.id = 8;
+  picture.width = 1;
+  picture.height = 1;
+  picture.pixels = {255, 255, 255, 0};
+  picture.version = 1;
+  list.textures = {&coverage, &picture};
+  const uint32_t opaque = PackColor({0.2f, 0.3f, 0.4f, 1.0f});
+  Quad({0, 0, 64, 16}, opaque);                                      // a panel over the sky
+  Quad({0, 30, 64, 20}, opaque, 0, {0, 30, 20, 20});                 // clipped to its left third
+  Quad({0, 54, 64, 10}, PackColor({1, 1, 1, 0.5f}));                 // translucent
+  Quad({0, 66, 32, 10}, opaque, 7);                                  // coverage, texel empty
+  Quad({32, 66, 32, 10}, opaque, 8);                                 // picture, texel clear
+  const size_t solidCommand = list.commands.size();
+  Quad({0, 80, 64, 16}, opaque, 7);                                  // coverage, but solid
+  for (size_t v = solidCommand * 4; v < list.vertices.size(); ++v) list.vertices[v].uv = kSolidUv;
+
+  settings->maskUnderInterface = false;
+  Draw();
+  const std::vector<uint8_t> unmasked = pixels;
+  EXPECT_EQ(renderer_->Stats().maskTriangles, 0);
+  settings->maskUnderInterface = true;
+  Draw();
+  EXPECT_EQ(renderer_->Stats().maskTriangles, 6) << "the panel, the clipped quad and the solid one";
+  size_t differing = 0;
+  for (size_t i = 0; i < pixels.size(); ++i) differing += pixels[i] != unmasked[i];
+  EXPECT_EQ(differing, 0u);
+  // The box really stands behind the shapes that must not mask it.
+  EXPECT_NE(At(40, 40), glm::ivec3(0, 0, 255)) << "the box beside the clip, not the sky";
+  EXPECT_NE(At(16, 71), glm::ivec3(0, 0, 255)) << "the box under the empty glyph";
+  EXPECT_NE(At(48, 71), glm::ivec3(0, 0, 255)) << "the box under the clear icon";
+}
+
 // Meshes that keep still are drawn from shared batches; what hides, moves or changes colour
 // must show so at once, and whatever moves never waits in a batch.
 class StaticBatchTest : public GlRendererTest {
