@@ -13,6 +13,10 @@ namespace sim {
 namespace {
 
 constexpr double kPressEvery = 0.4;  // game seconds between presses: a window opens meanwhile
+// Between its presses the bot keeps its thumb off the rest of the screen (a row bought on
+// another tab would switch the list away from the tab the hand just chose), but only this
+// long after its last press: a hand it can't follow must not stop the island's business.
+constexpr double kStayWithHand = 20.0;
 constexpr const char* kHand = "TutorialOverlay/Hand";
 constexpr const char* kHole = "TutorialOverlay/Guide/HoleFrame";
 
@@ -27,10 +31,14 @@ class TutorialHabit final : public BotHabit {
  public:
   const char* Name() const override { return "tutorial"; }
 
-  void OnNewLocation(BotContext& bot) override { next_ = bot.time; }
+  void OnNewLocation(BotContext& bot) override {
+    next_ = bot.time;
+    lastPress_ = -kStayWithHand;
+  }
 
   bool Play(BotContext& bot) override {
-    if (bot.time < next_ || !bot.ui.IsVisible(kHand)) return false;
+    if (!bot.ui.IsVisible(kHand)) return false;
+    if (bot.time < next_) return bot.time - lastPress_ < kStayWithHand;
     engine::SceneObject* hole = bot.ui.FindUiObject(kHole);
     const engine::UiTransform* rect = hole ? engine::UiTransform::Find(*hole) : nullptr;
     if (!rect) return false;
@@ -44,11 +52,13 @@ class TutorialHabit final : public BotHabit {
     if (InUpgradeList(bot, *hit) && !bot.ScrollIntoView(path)) return true;  // wheeled one step: look again
     if (!bot.Press(path)) return false;
     next_ = bot.time + kPressEvery;
+    lastPress_ = bot.time;
     return true;
   }
 
  private:
   double next_ = 0.0;
+  double lastPress_ = -kStayWithHand;  // game time of the last press that landed
 };
 
 }  // namespace
