@@ -15,6 +15,7 @@ constexpr const char* kGear = "SettingsButton";
 constexpr const char* kWindow = "SettingsWindow";
 constexpr const char* kToggle = "HapticsToggle";
 constexpr const char* kCloseButton = "SettingsWindow/WindowCard/Card/CloseButton";
+constexpr const char* kTutorialHand = "TutorialOverlay/Hand";  // a lesson under way: follow it first
 
 class SettingsHabit final : public BotHabit {
  public:
@@ -27,7 +28,7 @@ class SettingsHabit final : public BotHabit {
 
   bool Play(BotContext& bot) override {
     if (flips_ < 0) {
-      if (bot.time < next_) return false;
+      if (bot.time < next_ || bot.ui.IsVisible(kTutorialHand)) return false;
       next_ = bot.time + kLookEvery;
       if (!bot.Press(kGear)) return false;
       flips_ = 0;

@@ -121,6 +121,22 @@ TEST_F(SimTest, ReportsAndContinuesFromTheSaveFolder) {
   EXPECT_GE(again["coins"].get<double>(), report["coins"].get<double>());
 }
 
+// A first-time player who follows the hand meets every lesson of location 1 within half an
+// hour of play: the lines the last lessons wait for (Grassland's flowers, the shamans' hut,
+// High Cliff) are within reach of a first session, and the location isn't raced through on
+// the way (its next location opens at progress 0.6, an hour or more in).
+TEST_F(SimTest, AFirstTimePlayerFinishesTheTutorialWithinHalfAnHour) {
+  SimRun run = Sim({"--fresh", "--bot", "--seconds", "1800", "--save-dir", (dir_ / "save").string(), "--report", "-"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto report = nlohmann::json::parse(run.out, nullptr, false);
+  ASSERT_TRUE(report.is_object()) << run.out;
+  const nlohmann::json& events = report["events"];
+  EXPECT_EQ(events.value("tutorialDone", 0), 1) << events.dump();
+  EXPECT_EQ(events.value("tutorialSteps", 0), 14) << "nine main steps and five lessons";
+  EXPECT_EQ(report["location"], 1);
+  EXPECT_LT(report["progress"].get<double>(), 0.6);
+}
+
 // --away moves the run's clock as if the player had been away; each run counts from the real
 // time, so a run that went back a day pays nothing, however the runs before it went.
 TEST_F(SimTest, AwayPaysOfflineEarningsWithinTheCapAndAClockSetBackPaysNone) {
