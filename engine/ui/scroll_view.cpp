@@ -5,6 +5,7 @@
 
 #include "engine/object/scene_object.h"
 #include "engine/scene/fields.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/ui_transform.h"
 
 namespace engine {
@@ -30,6 +31,22 @@ void ScrollView::SetNormalizedPosition(float position) {
 }
 
 float ScrollView::ScrollOffset() const { return (1.0f - normalized_) * range_; }
+
+bool ScrollView::Reveal(const UiTransform& item) {
+  const UiTransform* viewport = UiTransform::Find(Object());
+  const Canvas* canvas = viewport ? viewport->RootCanvas() : nullptr;
+  if (!viewport || dragging_) return false;
+  const float scale = canvas && canvas->Scale() > 0.0f ? canvas->Scale() : 1.0f;
+  const UiRect view = viewport->ScreenRect();
+  const UiRect rect = item.ScreenRect();
+  // Screen pixels to canvas units; a larger offset moves the content up the screen.
+  const float above = (rect.y - view.y) / scale;
+  const float below = (rect.y + rect.height - (view.y + view.height)) / scale;
+  if (above >= -0.5f && below <= 0.5f) return true;
+  velocity_ = 0.0f;
+  SetOffset(ScrollOffset() + (above < 0.0f || rect.height > view.height ? above : below));
+  return false;
+}
 
 void ScrollView::SetOffset(float offset) {
   if (!(range_ > 0.0f)) return;  // nothing to scroll: the position stays as it was set

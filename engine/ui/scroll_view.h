@@ -39,6 +39,10 @@ class ScrollView final : public UiInteractive {
   float DecelerationRate() const { return decelerationRate_; }
   void SetDecelerationRate(float rate);
   bool IsDragging() const { return dragging_; }
+  // Scrolls the least distance that brings `item` (a rectangle somewhere in the content) wholly
+  // into the viewport, or its top to the viewport's top when it is taller. Nothing moves while
+  // the player drags. True when it was already in view.
+  bool Reveal(const UiTransform& item);
 
   void Load(Fields& fields) override;
 

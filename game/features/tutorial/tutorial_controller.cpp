@@ -16,6 +16,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/opacity_group.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/ui_transform.h"
 #include "game/core/event_counters.h"
@@ -728,7 +729,11 @@ void TutorialController::OnLateFrame() {
     ShowHint(_shown && !_hintKey.empty());
   }
   const engine::UiTransform* rect = target ? engine::UiTransform::Find(*target) : nullptr;
-  const bool onScreen = target && !Covered(*target) && rect && target->ActiveInHierarchy() && rect->IsVisible();
+  // A control scrolled out of its list would get the hand over whatever lies there instead:
+  // the list brings it into view first, and the hand follows once it is there.
+  const bool scrolledAway = target && rect && !RevealInLists(*target, *rect);
+  const bool onScreen =
+      target && !scrolledAway && !Covered(*target) && rect && target->ActiveInHierarchy() && rect->IsVisible();
   if (!onScreen) {
     if (_shown) {
       const std::string hint = _hintKey;
@@ -742,12 +747,26 @@ void TutorialController::OnLateFrame() {
   if (path.press) WatchPress(*target);
 }
 
+bool TutorialController::RevealInLists(engine::SceneObject& target, const engine::UiTransform& rect) {
+  bool inView = true;
+  for (engine::SceneObject* above = target.Parent(); above; above = above->Parent())
+    if (engine::ScrollView* list = above->GetComponent<engine::ScrollView>(); list && list->IsActiveAndEnabled())
+      inView = list->Reveal(rect) && inView;
+  return inView;
+}
+
 bool TutorialController::Covered(const engine::SceneObject& target) const {
   // A control of the island's screen waits while a window lies over it; a control of that
   // window is what the step points at. Popups are small and close by themselves or with one
   // press: the hand stays.
+  // What is on screen decides, not the menu flag: a window opened past the flag (or a flag
+  // left set by a closed one) would otherwise put the hole over that window's buttons.
   const UIPanelsController* panels = UIPanelsController::Instance();
-  if (!panels || !panels->isMenuActive) return false;
+  if (!panels) return false;
+  // Window 0 is the stack's "nothing open" entry.
+  bool anyShown = false;
+  for (int i = 1; i < static_cast<int>(panels->Windows().size()) && !anyShown; ++i) anyShown = panels->IsWindowShown(i);
+  if (!anyShown) return false;
   for (const engine::SceneObject* above = &target; above; above = above->Parent()) {
     if (above == &panels->Object()) return false;  // a popup's control
     for (int i = 0; i < static_cast<int>(panels->Windows().size()); ++i)

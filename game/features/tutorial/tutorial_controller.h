@@ -218,6 +218,8 @@ class TutorialController final : public engine::Component, public TutorialSteps 
   void ShowHint(bool shown);
   void WatchPress(engine::SceneObject& target);
   // A window lies over the control.
+  // Scrolls every list the control sits in until it shows; true when it already did.
+  bool RevealInLists(engine::SceneObject& target, const engine::UiTransform& rect);
   bool Covered(const engine::SceneObject& target) const;
   // The control can take the press the path waits for.
   bool TargetReady(engine::SceneObject& target) const;

@@ -388,5 +388,33 @@ TEST_F(Scrolling, RowsOutsideTheViewportAreNeitherHitNorDrawn) {
   EXPECT_LE(ui.DrawList().vertices.size(), 4u * 7u);
 }
 
+// Reveal moves the least distance: a row above the view comes to its top, one below to its
+// bottom, one in view stays; nothing moves during a drag.
+TEST_F(Scrolling, RevealBringsARowIntoViewByTheLeastDistance) {
+  const struct {
+    float startOffset;
+    int row;
+    bool alreadyInView;
+    float offset;
+  } cases[] = {
+      {0, 2, true, 0},         // rows 0-4 show
+      {0, 7, false, 300},      // below: its bottom (800) meets the view's bottom (500)
+      {1000, 3, false, 300},   // above: its top comes to the view's top
+      {1000, 12, true, 1000},  // 1200..1300 lies inside 1000..1500
+      {0, 19, false, 1500},    // the last row: the end of the range
+  };
+  for (const auto& c : cases) {
+    scroll->SetNormalizedPosition(1.0f - c.startOffset / 1500.0f);
+    ui.UpdateLayout();
+    SceneObject* row = world.FindObject("Row" + std::to_string(c.row));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(scroll->Reveal(*UiTransform::Find(*row)), c.alreadyInView) << "row " << c.row;
+    ui.UpdateLayout();
+    EXPECT_NEAR(scroll->ScrollOffset(), c.offset, 0.01f) << "row " << c.row;
+    EXPECT_GE(RowTop(c.row), 100 - 0.01f);
+    EXPECT_LE(RowTop(c.row) + 100, 600 + 0.01f);
+  }
+}
+
 }  // namespace
 }  // namespace engine
