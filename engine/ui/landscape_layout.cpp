@@ -32,6 +32,10 @@ void LandscapeLayout::Load(Fields& fields) {
   pivot_ = Optional(fields, "pivot");
   position_ = Optional(fields, "position");
   size_ = Optional(fields, "size");
+  if (applied_) {  // already live in landscape (added by code): take the new places now
+    Apply(false);
+    Apply(true);
+  }
 }
 
 void LandscapeLayout::OnEnable() {
