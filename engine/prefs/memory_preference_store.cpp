@@ -5,6 +5,8 @@
 // opened is not this: the SQLite store keeps trying to reach it.
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "engine/prefs/preference_store.h"
 #include "engine/prefs/preference_table.h"
@@ -29,6 +31,16 @@ class MemoryPreferenceStore final : public TablePreferenceStore {
 }  // namespace
 
 PreferenceTable PreferenceStore::Snapshot() const { return {}; }
+
+// A store that only has the typed reads: two different defaults tell "absent or another
+// type" from a string that happens to equal one of them.
+bool PreferenceStore::ReadString(std::string_view key, std::string& out) const {
+  if (!HasKey(key)) return false;
+  std::string value = GetString(key, "\x01");
+  if (value == "\x01" && GetString(key, "\x02") == "\x02") return false;
+  out = std::move(value);
+  return true;
+}
 
 bool PreferenceStore::ReadBackup(const std::string& path, PreferenceTable& table, std::string& error) const {
   (void)path;

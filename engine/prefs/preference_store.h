@@ -44,6 +44,10 @@ class PreferenceStore {
   virtual int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const = 0;
   virtual float GetFloat(std::string_view key, float defaultValue = 0.0f) const = 0;
   virtual std::string GetString(std::string_view key, std::string_view defaultValue = {}) const = 0;
+  // The string under `key` copied into `out`, reusing its buffer (no allocation once `out` is
+  // large enough: for values read every second). False, `out` untouched, when the key is
+  // absent or holds another type.
+  virtual bool ReadString(std::string_view key, std::string& out) const;
 
   virtual void SetInt(std::string_view key, int32_t value) = 0;
   virtual void SetFloat(std::string_view key, float value) = 0;

@@ -74,6 +74,13 @@ class TablePreferenceStore : public PreferenceStore {
   std::string GetString(std::string_view key, std::string_view defaultValue) const override {
     return table_.GetString(key, defaultValue);
   }
+  bool ReadString(std::string_view key, std::string& out) const override {
+    const PreferenceValue* value = table_.Find(key);
+    const std::string* held = value != nullptr ? std::get_if<std::string>(value) : nullptr;
+    if (held == nullptr) return false;
+    out.assign(*held);
+    return true;
+  }
   bool HasKey(std::string_view key) const override { return table_.Find(key) != nullptr; }
   PreferenceTable Snapshot() const override { return table_; }
 

@@ -15,11 +15,13 @@
 // handle, with their owner component, or when the owner's object is deactivated.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
 
 #include "engine/core/coroutine.h"
+#include "engine/core/frame_pool.h"
 
 namespace engine {
 
@@ -56,6 +58,10 @@ class Routine {
 
   struct promise_type {
     coro::coroutine_handle<> continuation;  // the routine that awaits this one, if any
+    // Frames come from the recycling pool: routines restarted every few seconds would
+    // otherwise reach the heap every time.
+    static void* operator new(std::size_t size) { return FramePool::Allocate(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { FramePool::Release(frame, size); }
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     coro::suspend_always initial_suspend() noexcept { return {}; }
     FinalAwaiter final_suspend() noexcept { return {}; }

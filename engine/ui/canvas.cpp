@@ -16,6 +16,19 @@ void Canvas::SetReferenceSize(glm::vec2 size) {
   if (UiTransform* t = UiTransform::Find(Object())) t->MarkDirty();
 }
 
+void Canvas::SetLandscapeReferenceSize(glm::vec2 size) {
+  landscapeReferenceSize_ = glm::max(size, glm::vec2(0.0f));
+  if (UiTransform* t = UiTransform::Find(Object())) t->MarkDirty();
+}
+
+bool Canvas::LandscapeFor(glm::vec2 screen) const {
+  return landscapeReferenceSize_.x >= 1.0f && landscapeReferenceSize_.y >= 1.0f && screen.x > screen.y;
+}
+
+float Canvas::ScaleOn(glm::vec2 screen) const {
+  return ScaleFor(screen, LandscapeFor(screen) ? landscapeReferenceSize_ : referenceSize_, scaleMode_);
+}
+
 void Canvas::SetScaleMode(CanvasScaleMode mode) {
   scaleMode_ = mode;
   if (UiTransform* t = UiTransform::Find(Object())) t->MarkDirty();
@@ -50,6 +63,7 @@ void Canvas::OnFocus(bool focused) {
 
 void Canvas::Load(Fields& fields) {
   SetReferenceSize(fields.Vec2("referenceSize", referenceSize_));
+  SetLandscapeReferenceSize(fields.Vec2("landscapeReferenceSize", landscapeReferenceSize_));
   if (fields.Has("scaleMode")) {
     const std::string mode = fields.String("scaleMode");
     if (mode == "fit")

@@ -8,6 +8,11 @@
 //   MatchHeight  height / reference height
 // The canvas then covers the whole screen: Size() = screen size / Scale(), so on a wider
 // screen it is wider than the reference and stretched anchors use the extra room.
+// A canvas may also name a landscape reference (landscapeReferenceSize, e.g. 2560 x 1440): on a
+// screen wider than tall it is fitted instead, so a landscape window is not laid out on the
+// tall portrait reference and shrunk by its shorter side (text would come out at about half the
+// size it has on a phone held upright). Landscape() says which one the last layout used; the
+// objects with a LandscapeLayout under the canvas move to their landscape places then.
 // Canvases draw in SortOrder (then in order of creation); the higher one is on top and
 // gets pointer events first. A Canvas inside another canvas's tree is an ordinary object.
 // Losing focus releases every pointer held on the interface.
@@ -29,12 +34,20 @@ class Canvas final : public Component {
   void SetReferenceSize(glm::vec2 size);
   CanvasScaleMode ScaleMode() const { return scaleMode_; }
   void SetScaleMode(CanvasScaleMode mode);
+  // Zero (the default): no landscape layout, the reference is used on every screen.
+  glm::vec2 LandscapeReferenceSize() const { return landscapeReferenceSize_; }
+  void SetLandscapeReferenceSize(glm::vec2 size);
   int SortOrder() const { return sortOrder_; }
   void SetSortOrder(int order) { sortOrder_ = order; }
 
   // As of the last layout.
   float Scale() const { return scale_; }
   glm::vec2 Size() const { return size_; }
+  bool Landscape() const { return landscape_; }
+  // Whether a screen of this size gets the landscape reference.
+  bool LandscapeFor(glm::vec2 screenSize) const;
+  // The scale on a screen of this size (the landscape reference's when LandscapeFor).
+  float ScaleOn(glm::vec2 screenSize) const;
 
   static float ScaleFor(glm::vec2 screenSize, glm::vec2 referenceSize, CanvasScaleMode mode);
 
@@ -49,10 +62,12 @@ class Canvas final : public Component {
   friend class UiSystem;
 
   glm::vec2 referenceSize_ = kReferenceSize;
+  glm::vec2 landscapeReferenceSize_{0.0f};
   CanvasScaleMode scaleMode_ = CanvasScaleMode::Fit;
   int sortOrder_ = 0;
   float scale_ = 1.0f;
   glm::vec2 size_ = kReferenceSize;
+  bool landscape_ = false;  // as of the last layout
   uint64_t order_ = 0;  // registration order, the tie-breaker for equal sort orders
 };
 

@@ -7,6 +7,7 @@ namespace engine {
 void RegisterUiComponents(ComponentRegistry& registry) {
   registry.Register<UiTransform>("UiTransform");
   registry.Register<Canvas>("Canvas");
+  registry.Register<LandscapeLayout>("LandscapeLayout");
   registry.Register<Image>("Image");
   registry.Register<TextureImage>("TextureImage");
   registry.Register<Label>("Label");

@@ -5,7 +5,7 @@
 //
 // Scene files name them as: UiTransform, Canvas, Image, Label, Button, Slider, Toggle,
 // ToggleGroup, Dropdown, ScrollView, OpacityGroup, VerticalLayout, GridLayout,
-// WorldAnchor, PointerEvents. Each reads its fields in its Load (see its header).
+// WorldAnchor, PointerEvents, LandscapeLayout. Each reads its fields in its Load (see its header).
 #pragma once
 
 #include "engine/ui/button.h"
@@ -14,6 +14,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/label.h"
+#include "engine/ui/landscape_layout.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/opacity_group.h"
 #include "engine/ui/scroll_view.h"

@@ -4,6 +4,7 @@
 
 #include "engine/object/scene_object.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/landscape_layout.h"
 #include "engine/ui/label.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/opacity_group.h"
@@ -130,7 +131,11 @@ void UiSystem::LayoutPass() {
     UiTransform* root = RootOf(canvas);
     if (!root) continue;
     ++stats_.canvases;
-    canvas->scale_ = Canvas::ScaleFor(screenSize_, canvas->referenceSize_, canvas->scaleMode_);
+    canvas->scale_ = canvas->ScaleOn(screenSize_);
+    if (const bool landscape = canvas->LandscapeFor(screenSize_); landscape != canvas->landscape_) {
+      canvas->landscape_ = landscape;
+      LandscapeLayout::ApplyUnder(*canvas);
+    }
     canvas->size_ = screenSize_ / canvas->scale_;
     context.canvasScale = canvas->scale_;
     const UiRect full{0.0f, 0.0f, canvas->size_.x, canvas->size_.y};

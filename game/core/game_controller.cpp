@@ -200,11 +200,11 @@ void GameController::SampleIncome(double time) {
   _playerCoinsProduction = 0.0;
   _lastIncomeSample = time;
   engine::PreferenceStore& store = UtilityHelper::SaveStore(GetWorld());
-  UtilityHelper::SetDouble(store, LocationKey(IncomeAverageKey, currentLevelIndex), _income.average);
-  UtilityHelper::SetDouble(store, LocationKey(IncomeSecondsKey, currentLevelIndex), _income.seconds);
+  UtilityHelper::SetDouble(store, LocationKeyText(IncomeAverageKey, currentLevelIndex).View(), _income.average);
+  UtilityHelper::SetDouble(store, LocationKeyText(IncomeSecondsKey, currentLevelIndex).View(), _income.seconds);
   if (const double rate = _income.Rate(); rate > _playerCoinsProductionCache) {
     _playerCoinsProductionCache = rate;
-    UtilityHelper::SetDouble(store, LocationKey(ProductionCacheKey, currentLevelIndex), rate);
+    UtilityHelper::SetDouble(store, LocationKeyText(ProductionCacheKey, currentLevelIndex).View(), rate);
   }
 }
 

@@ -10,6 +10,7 @@
 //   NumberedKey("tickets_count", 1)       -> "tickets_count1"   (the number always)
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -49,5 +50,20 @@ std::string LocationSuffix(int sceneNumber);
 std::string LocationKey(std::string_view baseKey, int sceneNumber);
 // baseKey + the decimal scene number, also for scene 1 (the ticket keys use this rule).
 std::string NumberedKey(std::string_view baseKey, int sceneNumber);
+
+// LocationKey written into a buffer of its own, for keys read and written every second:
+// no allocation unless the key is longer than the buffer.
+//   const LocationKeyText key(IncomeAverageKey, currentLevelIndex);
+//   store.SetInt(key.View(), 5);
+class LocationKeyText {
+ public:
+  LocationKeyText(std::string_view baseKey, int sceneNumber);
+  std::string_view View() const { return long_.empty() ? std::string_view(short_, length_) : long_; }
+
+ private:
+  char short_[96];
+  size_t length_ = 0;
+  std::string long_;  // only for a key that does not fit short_
+};
 
 }  // namespace game

@@ -68,7 +68,9 @@ void UtilityHelper::SetDouble(engine::PreferenceStore& store, std::string_view k
 }
 
 double UtilityHelper::GetDouble(const engine::PreferenceStore& store, std::string_view key, double defaultValue) {
-  const std::string text = store.GetString(key, DoubleToString(defaultValue));
+  // Read every income tick too: one buffer for every read (the game runs on one thread).
+  static std::string text;
+  if (!store.ReadString(key, text)) return defaultValue;
   double value = 0.0;
   if (TryStringToDouble(text, value)) return value;
   engine::Log::Error(fmt::format("Saved value \"{}\" under \"{}\" is not a number; using {}", text, key,

@@ -28,6 +28,7 @@ class ForwardingStore : public engine::PreferenceStore {
   int32_t GetInt(std::string_view key, int32_t d) const override { return inner_->GetInt(key, d); }
   float GetFloat(std::string_view key, float d) const override { return inner_->GetFloat(key, d); }
   std::string GetString(std::string_view key, std::string_view d) const override { return inner_->GetString(key, d); }
+  bool ReadString(std::string_view key, std::string& out) const override { return inner_->ReadString(key, out); }
   void SetInt(std::string_view key, int32_t v) override { inner_->SetInt(key, v); }
   void SetFloat(std::string_view key, float v) override { inner_->SetFloat(key, v); }
   void SetString(std::string_view key, std::string_view v) override { inner_->SetString(key, v); }

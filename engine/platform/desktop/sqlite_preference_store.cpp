@@ -466,7 +466,9 @@ class SqlitePreferenceStore final : public TablePreferenceStore {
         filePath_(std::move(filePath)),
         database_(std::move(database)),
         saving_(database_ != nullptr),
-        framesUntilRetry_(saving_ ? 0 : kRetryFrames) {}
+        framesUntilRetry_(saving_ ? 0 : kRetryFrames) {
+    spareKeys_.reserve(kSpareKeys);
+  }
 
   ~SqlitePreferenceStore() override {
     if (HasPendingChanges() && !TrySave()) {
@@ -491,7 +493,7 @@ class SqlitePreferenceStore final : public TablePreferenceStore {
   void DeleteAll() override {
     // One DELETE replaces every change queued so far this frame.
     table_.Clear();
-    dirtyKeys_.clear();
+    ForgetDirtyKeys();
     deleteAllPending_ = true;
   }
 
@@ -524,8 +526,30 @@ class SqlitePreferenceStore final : public TablePreferenceStore {
  private:
   bool HasPendingChanges() const { return deleteAllPending_ || !dirtyKeys_.empty(); }
 
+  // A key written every second is noted in a node kept from an earlier commit: its string
+  // keeps its buffer, so a steady frame's write reaches neither the heap nor the SQL compiler
+  // (the statements are prepared once).
   void MarkDirty(std::string_view key) {
-    if (dirtyKeys_.find(key) == dirtyKeys_.end()) dirtyKeys_.emplace(key);
+    if (dirtyKeys_.find(key) != dirtyKeys_.end()) return;
+    if (spareKeys_.empty()) {
+      dirtyKeys_.emplace(key);
+      return;
+    }
+    DirtyKeys::node_type node = std::move(spareKeys_.back());
+    spareKeys_.pop_back();
+    node.value().assign(key);
+    dirtyKeys_.insert(std::move(node));
+  }
+
+  // Forgets the noted keys, keeping their nodes for the next frames.
+  void ForgetDirtyKeys() {
+    while (!dirtyKeys_.empty()) {
+      if (spareKeys_.size() >= kSpareKeys) {
+        dirtyKeys_.clear();
+        return;
+      }
+      spareKeys_.push_back(dirtyKeys_.extract(dirtyKeys_.begin()));
+    }
   }
 
   // Opens the file when there is no database yet, then writes what is queued.
@@ -567,15 +591,19 @@ class SqlitePreferenceStore final : public TablePreferenceStore {
   // Writes the queued changes; forgets them only once they are committed.
   bool WritePending() {
     if (!database_->Write(table_, dirtyKeys_, deleteAllPending_, lastError_)) return false;
-    dirtyKeys_.clear();
+    ForgetDirtyKeys();
     deleteAllPending_ = false;
     return true;
   }
 
   const std::string filePath_;
   std::unique_ptr<PreferenceDatabase> database_;  // null while the file can't be opened for writing
+  using DirtyKeys = std::unordered_set<std::string, PreferenceKeyHash, std::equal_to<>>;
+  // Nodes kept for reuse: about the keys a busy frame writes; a save import's thousands are not kept.
+  static constexpr size_t kSpareKeys = 64;
   // Keys changed (set or deleted) since the last commit; their state is read from table_.
-  std::unordered_set<std::string, PreferenceKeyHash, std::equal_to<>> dirtyKeys_;
+  DirtyKeys dirtyKeys_;
+  std::vector<DirtyKeys::node_type> spareKeys_;  // emptied nodes of earlier commits
   bool deleteAllPending_ = false;  // DeleteAll was called since the last commit
   bool saving_ = true;             // false from a failed try until a write lands
   int framesUntilRetry_ = 0;       // while not saving: commits to let pass before the next try

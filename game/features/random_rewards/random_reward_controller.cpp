@@ -103,6 +103,7 @@ void RandomRewardController::OnStart() {
     if (auto* control = icon->GetComponent<engine::Button>())
       control->onClick.Subscribe(Lifetime(), [this] { ShowRandomReward(); });
 
+  PrewarmBubbles();
   StartBubbleRoutine();
   StartIconRoutine();
 }
@@ -137,13 +138,43 @@ engine::Routine RandomRewardController::BubbleRoutine(double wait) {
   if (currentCount < maxCount || !point) StartBubbleRoutine();
 }
 
+// The bubbles are made while the location loads: a bubble showing up later in play takes a
+// parked copy instead of building one in the middle of a frame.
+void RandomRewardController::PrewarmBubbles() {
+  // The lists grow to their size now too (points rest a while after their bubble went).
+  const size_t most = static_cast<size_t>(std::max(0, maxCount));
+  _collectRewards.reserve(most);
+  _lastPositions.reserve(2 * most);
+  _candidates.reserve(_targetPositions.size());
+  {
+    // And the routines' frames: a bubble's routine starts the next before it ends, and every
+    // bubble that goes starts one more and rests its point. Made and dropped unstarted, their
+    // memory waits in the frame pool.
+    std::vector<engine::Routine> frames;
+    for (size_t i = 0; i < 2 * most + 1; ++i) {
+      frames.push_back(BubbleRoutine(0.0));
+      frames.push_back(ReleasePoint({}));
+    }
+  }
+  engine::ObjectPool* pool = GetWorld().FindService<engine::ObjectPool>();
+  if (!pool || collectRewardPrefab.empty()) return;
+  std::vector<engine::SceneObject*> made;
+  for (size_t parked = pool->ParkedCount(collectRewardPrefab); parked + made.size() < most;) {
+    engine::SceneObject* bubble = pool->Spawn(collectRewardPrefab, BubbleParent());
+    if (!bubble) break;
+    made.push_back(bubble);
+  }
+  for (engine::SceneObject* bubble : made) pool->Despawn(bubble);
+}
+
 engine::SceneObject* RandomRewardController::BubbleParent() {
   if (engine::SceneObject* parent = _bubbleParent.Get()) return parent;
   return &Object();
 }
 
 engine::SceneObject* RandomRewardController::GetRandomTarget() {
-  std::vector<engine::SceneObject*> candidates;
+  std::vector<engine::SceneObject*>& candidates = _candidates;
+  candidates.clear();
   for (const auto& handle : _targetPositions) {
     engine::SceneObject* point = handle.Get();
     if (!point || !point->ActiveInHierarchy()) continue;

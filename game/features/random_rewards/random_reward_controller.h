@@ -87,6 +87,7 @@ class RandomRewardController : public engine::Component {
   void ResetRandomReward(RandomRewardUIHandler& collectReward);
   // An active island point not in use or resting, or null.
   engine::SceneObject* GetRandomTarget();
+  void PrewarmBubbles();
   const std::vector<engine::Handle<engine::SceneObject>>& targetPositions() const { return _targetPositions; }
   // The video was watched (or a no-ad ticket spent): the surprise box pays `rewardCount`.
   void OnAdSuccesed(int32_t rewardCount);
@@ -134,6 +135,7 @@ class RandomRewardController : public engine::Component {
 
   // ---- run time ----
   std::vector<engine::Handle<engine::SceneObject>> _lastPositions;
+  std::vector<engine::SceneObject*> _candidates;  // GetRandomTarget's list, kept for its buffer
   std::vector<engine::Handle<RandomRewardUIHandler>> _collectRewards;
   engine::RoutineHandle _showRandomReward;
   double _iconWakeTime = -1.0;   // game time the icon routine wakes, -1 when none waits

@@ -1,6 +1,7 @@
 #include "game/features/statistics/statistics_controller.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -113,8 +114,13 @@ void StatisticsController::CountCoins() {
 }
 
 void StatisticsController::CountDay() {
+  // Asked every second; the date text is made only when the day turns.
+  const TimeManager::TimePoint now = TimeManager::Of(GetWorld()).GetCurrentDateTime();
+  const int64_t day = std::chrono::floor<std::chrono::days>(now.time_since_epoch()).count();
+  if (day == dayCounted_) return;
+  dayCounted_ = day;
   engine::PreferenceStore& store = UtilityHelper::SaveStore(GetWorld());
-  const std::string today = TimeManager::FormatUtc(TimeManager::Of(GetWorld()).GetCurrentDateTime()).substr(0, 10);
+  const std::string today = TimeManager::FormatUtc(now).substr(0, 10);
   if (store.GetString(LastDayKey, "") == today) return;
   store.SetString(LastDayKey, today);
   store.SetInt(DaysKey, store.GetInt(DaysKey, 0) + 1);
@@ -135,8 +141,8 @@ void StatisticsController::WriteCounts() {
   }
   const GameController* game = GameController::Instance();
   if (coinsPending_ > 0.0 && game) {
-    const std::string key = LocationKey(CoinsEarnedKey, game->currentLevelIndex);
-    UtilityHelper::SetDouble(store, key, UtilityHelper::GetDouble(store, key, 0.0) + coinsPending_);
+    const LocationKeyText key(CoinsEarnedKey, game->currentLevelIndex);
+    UtilityHelper::SetDouble(store, key.View(), UtilityHelper::GetDouble(store, key.View(), 0.0) + coinsPending_);
     coinsPending_ = 0.0;
   }
   if (bestIncomeSeen_ > UtilityHelper::GetDouble(store, BestIncomeKey, 0.0))

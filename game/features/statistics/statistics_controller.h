@@ -88,6 +88,7 @@ class StatisticsController : public engine::Component {
   double lastCoins_ = -1.0;       // the wallet's coins last frame (-1: not looked at yet)
   double coinsPending_ = 0.0;     // earned, not yet written
   double bestIncomeSeen_ = 0.0;
+  int64_t dayCounted_ = INT64_MIN;  // the UTC day (days since 1970) CountDay last settled
   float sinceWrite_ = 0.0f;
   bool windowWasOpen_ = false;
 };

@@ -386,9 +386,9 @@ bool SpecialRewardController::CanUpgrade() const {
 void SpecialRewardController::RefreshBadge() {
   engine::SceneObject* badge = _upgradeBadge.Get();
   if (!badge) return;
-  std::vector<SpecialRewardController*> all;
-  GetWorld().FindAll(all);
-  const bool show = std::any_of(all.begin(), all.end(), [](const SpecialRewardController* c) { return c->CanUpgrade(); });
+  _peers.clear();  // kept between checks: the badge is looked at twice a second
+  GetWorld().FindAll(_peers);
+  const bool show = std::any_of(_peers.begin(), _peers.end(), [](const SpecialRewardController* c) { return c->CanUpgrade(); });
   if (badge->ActiveSelf() != show) badge->SetActive(show);
 }
 

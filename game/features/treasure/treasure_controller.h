@@ -158,6 +158,7 @@ class SpecialRewardController : public engine::Component {
   int32_t _shownLevel = -1;  // the upgrade row's last values, so an unchanged frame does nothing
   int _shownAffordable = -1;
   float _badgeCheck = 0.0f;  // seconds until the badge is looked at again
+  std::vector<SpecialRewardController*> _peers;  // RefreshBadge's list, kept for its buffer
 };
 
 }  // namespace game

@@ -251,8 +251,18 @@ void GameUI::OnStart() {
   // The first tab opens once every line has spread its levels (their starts run this frame).
   Invoke(0.0, [this] {
     ChangeCurrentNavigationButton(_currentUpgradeNavButton);
-    ChangeSecondCurrentNavigationButton(_secondCurrentUpgradeNavButton);
+    ShowResearchTabWhenUsed();
+    ChangeSecondCurrentNavigationButton(upgradesListResearch.empty() ? 1 : _secondCurrentUpgradeNavButton);
   });
+}
+
+// Research rows come only through the treasure list, which nothing in the game opens: until a
+// row is added the research tab stays hidden, so no player meets an empty tab, and the second
+// list opens on its other tab.
+void GameUI::ShowResearchTabWhenUsed() {
+  const bool used = !upgradesListResearch.empty();
+  if (engine::Button* tab = _secondUpgradesNavigationButtons[0].Get())
+    if (tab->Object().ActiveSelf() != used) tab->Object().SetActive(used);
 }
 
 void GameUI::OnEnable() {
@@ -609,6 +619,7 @@ void GameUI::AddUpgradeItem(int32_t typeId, int32_t id, const GroupInfo& info, i
   if (typeId == 0) {
     upgradesListResearch.push_back(row);
     _researchObjects.push_back(object->GetHandle());
+    ShowResearchTabWhenUsed();
   }
   ChangeItemState(*object, stateId);
 }
@@ -758,7 +769,10 @@ void GameUI::UpdateSecondIndicators() {
 void GameUI::ChangeCurrentFastUpdate(const FastUpdateOffer& offer) {
   if (FastUpgradeItem* item = _fastUpgradeItem.Get()) item->typeId = static_cast<int32_t>(offer.info.levelItemType);
   _currentFastUpgradeItemPrice = offer.price;
-  if (engine::Image* icon = _iconUpgradable.Get()) icon->SetSprite(offer.info.icon);
+  if (engine::Image* icon = _iconUpgradable.Get()) {
+    icon->SetSprite(offer.info.icon);
+    if (!icon->Enabled()) icon->SetEnabled(true);
+  }
   // The offer is checked after every purchase (every frame while the button is held): the name
   // and level texts are made again only when they change.
   if (offer.info.name != _fastNameKey) {
@@ -794,7 +808,11 @@ void GameUI::ChangeCurrentFastUpdate(const FastUpdateOffer& offer) {
 void GameUI::NullFastUpdate() {
   if (FastUpgradeItem* item = _fastUpgradeItem.Get()) item->typeId = 0;
   _currentFastUpgradeItemPrice = 0.0;
-  if (engine::Image* icon = _iconUpgradable.Get()) icon->SetSprite("");
+  // An image without a sprite is a plain white card: with nothing offered there is no icon.
+  if (engine::Image* icon = _iconUpgradable.Get()) {
+    icon->SetSprite("");
+    if (icon->Enabled()) icon->SetEnabled(false);
+  }
   _fastNameKey = "Nothing :)";
   if (engine::Label* name = _nameUpgradable.Get()) name->SetText(_fastNameKey);
   if (engine::Label* income = _coinsPerSecondUpgradable.Get()) {

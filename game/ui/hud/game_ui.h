@@ -180,6 +180,7 @@ class GameUI : public engine::Component, public GameUIOperations {
   void PlayAnimator(engine::Animator* animator, std::string_view state, int layer = -1);
   void Sound(std::string_view effect);
   engine::SceneObject* RowParent(int32_t stateId) const;
+  void ShowResearchTabWhenUsed();
   void ShowTabRows(int32_t id);
   void WatchRowsForSound();
   void WatchRandomRewardTargets();

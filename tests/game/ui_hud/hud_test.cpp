@@ -169,6 +169,18 @@ TEST_F(Hud, NotSavingNoticeShowsWhileTheStoreCannotWrite) {
 
 // ---- tabs ----------------------------------------------------------------------------------
 
+// Nothing in the game adds research rows: their tab shows only once one is added, and the
+// second list opens on the collection tab meanwhile.
+TEST_F(Hud, TheResearchTabHidesUntilAResearchRowExists) {
+  w.Hud()->ChangeCurrentNavigationButton(5);
+  w.Run(0.1);
+  EXPECT_FALSE(Shown("_secondUpgradesNavigationButtons/0"));
+  EXPECT_TRUE(Shown("_secondUpgradesNavigationButtons/1"));
+  w.Hud()->AddUpgradeItem(0, 7, game::GroupInfo{}, 0, 1, 10, 5, "Rewards from treasure");
+  w.Run(0.1);
+  EXPECT_TRUE(Shown("_secondUpgradesNavigationButtons/0"));
+}
+
 TEST_F(Hud, EachTabShowsOnlyItsRows) {
   EXPECT_EQ(w.Hud()->CurrentTab(), 0);
   EXPECT_EQ(w.Hud()->RowsOf(0).size(), 6u) << "five level parts and one island line";
