@@ -28,6 +28,10 @@ class SettingsHabit final : public BotHabit {
 
   bool Play(BotContext& bot) override {
     if (flips_ < 0) {
+      // Opened by a stray press, not by this habit: a player closes it again.
+      if (!bot.ui.IsVisible(kWindow)) strayFrom_ = -1.0;
+      else if (strayFrom_ < 0.0) strayFrom_ = bot.time;
+      else if (bot.time - strayFrom_ > kTimeout && bot.Press(kCloseButton)) return true;
       if (bot.time < next_ || bot.ui.IsVisible(kTutorialHand)) return false;
       next_ = bot.time + kLookEvery;
       if (!bot.Press(kGear)) return false;
@@ -50,6 +54,7 @@ class SettingsHabit final : public BotHabit {
   int flips_ = -1;      // presses of the toggle since the window opened; -1: closed
   double next_ = 0.0;   // the next look
   double since_ = 0.0;  // when the window was asked for
+  double strayFrom_ = -1.0;  // since when the window is open without this habit's asking
 };
 
 }  // namespace

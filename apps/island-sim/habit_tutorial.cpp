@@ -74,6 +74,14 @@ class TutorialHabit final : public BotHabit {
       }
       return false;
     }
+    // Another control lying over the pointed one (a HUD button over a bar on the island) is
+    // not what the hand asks for: a press there would open something else.
+    if (const engine::UiTransform* hitRect = engine::UiTransform::Find(*hit)) {
+      const engine::UiRect own = hitRect->ScreenRect();
+      const glm::vec2 centre = own.Min() + 0.5f * own.Size();
+      if (centre.x < area.x || centre.x > area.x + area.width || centre.y < area.y || centre.y > area.y + area.height)
+        return false;
+    }
     const std::string path = bot.PathOf(*hit);
     if (InUpgradeList(bot, *hit) && !bot.ScrollIntoView(path)) return true;  // wheeled one step: look again
     if (!bot.Press(path)) return false;

@@ -199,7 +199,10 @@ void ProductionUIHandler::ShowReward() {
   if (!group || !group->_useInTutorial || !tutorial ||
       !tutorial->AdditionalStartable(TutorialController::kProductionLesson))
     return;
-  tutorial->StartAdditional(TutorialController::kProductionLesson, 0, _takeRewardUI.Get());
+  tutorial->StartAdditional(TutorialController::kProductionLesson, 0, _takeRewardUI.Get(),
+                            [handle = group->HandleAs<GroupHandler>()] {
+                              if (GroupHandler* owner = handle.Get()) owner->CameraFoucus();
+                            });
   group->CameraFoucus();
 }
 

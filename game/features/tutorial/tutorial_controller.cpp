@@ -37,7 +37,8 @@ namespace {
 
 constexpr float kHolePadding = 12.0f;         // canvas units around the control
 constexpr glm::vec2 kHandOffset{30.0f, 40.0f};  // screen pixels right of and below the centre
-constexpr double kGoneGrace = 0.5;            // a closing window's control may blink this long
+constexpr double kGoneGrace = 0.5;
+constexpr double kBringAgainAfter = 3.0;  // seconds between camera calls to a covered control            // a closing window's control may blink this long
 constexpr float kFadeOut = 0.5f, kFadeIn = 0.3f;
 
 void SetShown(engine::SceneObject* object, bool shown) {
@@ -398,10 +399,14 @@ void TutorialController::SetAdditionalTarget(int32_t id, int32_t pathID, engine:
   paths[pathID].targetTransform = target ? target->GetHandle() : engine::Handle<engine::SceneObject>{};
 }
 
-void TutorialController::StartAdditional(int32_t id, int32_t pathID, engine::SceneObject* target) {
+void TutorialController::StartAdditional(int32_t id, int32_t pathID, engine::SceneObject* target,
+                                         std::function<void()> bringIntoView) {
   if (!AdditionalStartable(id)) return;
   if (target) SetAdditionalTarget(id, pathID, target);
   _additionalTutorials[id].start = true;
+  _bringIntoView = std::move(bringIntoView);
+  _bringIntoViewLesson = id;
+  _broughtAt = GetWorld().GetClock().Time();
   UpdateTutorial();
 }
 
@@ -416,6 +421,7 @@ void TutorialController::SetAdditionalPath(int32_t id, int32_t pathID, bool isCh
 
 void TutorialController::FinishAdditional(int32_t id) {
   if (!AdditionalRunning(id)) return;
+  if (id == _bringIntoViewLesson) _bringIntoView = {};
   Tutorial& lesson = _additionalTutorials[id];
   for (TutorialPath& path : lesson.tutorialPaths) path.isChecked = true;
   lesson.isDone = true;
@@ -732,8 +738,17 @@ void TutorialController::OnLateFrame() {
   // A control scrolled out of its list would get the hand over whatever lies there instead:
   // the list brings it into view first, and the hand follows once it is there.
   const bool scrolledAway = target && rect && !RevealInLists(*target, *rect);
-  const bool onScreen =
+  bool onScreen =
       target && !scrolledAway && !Covered(*target) && rect && target->ActiveInHierarchy() && rect->IsVisible();
+  if (onScreen && UnderAnotherControl(*target, *rect)) {
+    // A press in the hole would go to the control on top: no hand until the way is clear.
+    onScreen = false;
+    const double now = GetWorld().GetClock().Time();
+    if (_bringIntoView && AdditionalRunning(_bringIntoViewLesson) && now - _broughtAt >= kBringAgainAfter) {
+      _broughtAt = now;
+      _bringIntoView();
+    }
+  }
   if (!onScreen) {
     if (_shown) {
       const std::string hint = _hintKey;
@@ -753,6 +768,22 @@ bool TutorialController::RevealInLists(engine::SceneObject& target, const engine
     if (engine::ScrollView* list = above->GetComponent<engine::ScrollView>(); list && list->IsActiveAndEnabled())
       inView = list->Reveal(rect) && inView;
   return inView;
+}
+
+bool TutorialController::UnderAnotherControl(const engine::SceneObject& target, const engine::UiTransform& rect) const {
+  const engine::UiRect area = rect.ScreenRect();
+  const engine::SceneObject* hit = engine::UiSystem::Get(GetWorld()).HitTest(area.Min() + 0.5f * area.Size());
+  if (!hit) return false;
+  // The control itself, a part of it, or what holds it.
+  for (const engine::SceneObject* above = hit; above; above = above->Parent())
+    if (above == &target) return false;
+  for (const engine::SceneObject* above = &target; above; above = above->Parent())
+    if (above == hit) return false;
+  // The tutorial's own dimming lies over everything but the hole.
+  if (const engine::SceneObject* overlay = _overlay.Get())
+    for (const engine::SceneObject* above = hit; above; above = above->Parent())
+      if (above == overlay) return false;
+  return true;
 }
 
 bool TutorialController::Covered(const engine::SceneObject& target) const {

@@ -49,6 +49,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -153,7 +154,10 @@ class TutorialController final : public engine::Component, public TutorialSteps 
   bool AdditionalStartable(int32_t id) const;
   // The feature starts lesson `id` (when it wasn't started nor done), optionally pointing one
   // of its paths at a control made at run time.
-  void StartAdditional(int32_t id, int32_t pathID = -1, engine::SceneObject* target = nullptr);
+  // `bringIntoView` is asked again (now and then) while the control lies under another one,
+  // e.g. a bar on the island under a HUD button: the camera flies back to it.
+  void StartAdditional(int32_t id, int32_t pathID = -1, engine::SceneObject* target = nullptr,
+                       std::function<void()> bringIntoView = {});
   void SetAdditionalPath(int32_t id, int32_t pathID, bool isChecked);
   void FinishAdditional(int32_t id);
   void SetAdditionalTarget(int32_t id, int32_t pathID, engine::SceneObject* target);
@@ -221,6 +225,8 @@ class TutorialController final : public engine::Component, public TutorialSteps 
   // Scrolls every list the control sits in until it shows; true when it already did.
   bool RevealInLists(engine::SceneObject& target, const engine::UiTransform& rect);
   bool Covered(const engine::SceneObject& target) const;
+  // Another control takes a press at the control's centre (the tutorial's own dimming aside).
+  bool UnderAnotherControl(const engine::SceneObject& target, const engine::UiTransform& rect) const;
   // The control can take the press the path waits for.
   bool TargetReady(engine::SceneObject& target) const;
   // Window paths follow their windows; true when a path changed.
@@ -246,6 +252,9 @@ class TutorialController final : public engine::Component, public TutorialSteps 
   engine::Handle<engine::SceneObject> _currentTransform;
   std::string _hintKey;
   double _goneSince = -1.0;        // game time the shown path's control left the screen
+  std::function<void()> _bringIntoView;  // of the additional lesson under way, if it gave one
+  int32_t _bringIntoViewLesson = -1;
+  double _broughtAt = -1e9;              // game time _bringIntoView was last asked
 
   bool _paused = false;
   std::vector<std::pair<int32_t, int32_t>> _queuedChecks;  // (main lesson, path) seen while paused

@@ -358,4 +358,37 @@ TEST_F(TutorialTest, EachLessonOnTheWayIsStartedByItsFeatureAndWalkedToItsEnd) {
   }
 }
 
+// A bar on the island that slides under a HUD button mid-lesson: the hand leaves (a press
+// there would open the button's window), the camera is sent back to the group, and the hand
+// returns once the bar is clear again.
+TEST_F(TutorialTest, AControlUnderAnotherOneLosesTheHandAndTheCameraFliesBackToIt) {
+  Start(/*guided=*/true, [](engine::PreferenceStore& store) {
+    LessonsOnTheWayDone(store);
+    store.SetInt(kProductionDone, 0);
+    store.SetInt("tutorial_state", 9);
+    store.SetInt("tutorial_level_part.1", 1);
+    store.SetInt("l1.line.shamans.level", 1);
+  });
+  ASSERT_TRUE(RunUntil([&] { return tutorial->GuidanceShown() && tutorial->CurrentHint() == "Tutorial.TakeProduction"; },
+                       240.0));
+  Run(3.0);  // the first flight to the group is over
+  engine::SceneObject* bar = tutorial->CurrentTarget();
+  engine::SceneObject* gear = Ui().FindUiObject("SettingsButton");
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(gear, nullptr);
+  Ui().UpdateLayout();
+  const engine::UiRect area = engine::UiTransform::Find(*bar)->ScreenRect();
+  const glm::vec2 centre = area.Min() + 0.5f * area.Size();
+  engine::UiTransform* gearRect = engine::UiTransform::Find(*gear);
+  const glm::vec2 home = gearRect->ScreenPosition();
+  const int64_t flights = Count("cameraFlights");
+  gearRect->SetScreenPosition(centre);
+  Run(0.2);
+  EXPECT_FALSE(Ui().IsVisible("TutorialOverlay/Hand")) << "the hand left the covered bar";
+  EXPECT_GT(Count("cameraFlights"), flights) << "the camera was sent back to the group";
+  gearRect->SetScreenPosition(home);
+  EXPECT_TRUE(RunUntil([&] { return Ui().IsVisible("TutorialOverlay/Hand"); }, 5.0)) << "the way is clear again";
+  EXPECT_EQ(tutorial->CurrentTarget(), bar);
+}
+
 }  // namespace
