@@ -4,9 +4,11 @@
 //   if (!bench::LoadFullLocation(app)) state.SkipWithError("location 1 did not load");
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/prefs/preference_store.h"
+#include "engine/ui/label.h"
 #include "engine/scene/scene_manager.h"
 #include "game/app/game_app.h"
 #include "game/core/group_controller.h"
@@ -32,6 +34,16 @@ inline bool LoadFullLocation(game::GameApp& app) {
   if (!app.Scenes().LoadScene("location1")) return false;
   for (int i = 0; i < 600; ++i) app.Frame(kFrame);  // settle: starts, first offer, load routine
   return true;
+}
+
+// Every label's text in one number, to tell frames in which some text changed.
+inline uint64_t TextSignature(engine::World& world, std::vector<engine::Label*>& labels) {
+  labels.clear();
+  world.FindAll(labels);
+  uint64_t hash = 1469598103934665603ull;
+  for (const engine::Label* label : labels)
+    for (const char c : label->Text()) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return hash;
 }
 
 }  // namespace bench

@@ -38,16 +38,6 @@ bool LoadWithRows(game::GameApp& app) {
   return true;
 }
 
-// Every label's text, to tell frames in which some text changed.
-uint64_t TextSignature(engine::World& world, std::vector<engine::Label*>& labels) {
-  labels.clear();
-  world.FindAll(labels);
-  uint64_t hash = 1469598103934665603ull;
-  for (const engine::Label* label : labels)
-    for (const char c : label->Text()) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  return hash;
-}
-
 void HudFrame(benchmark::State& state) {
   engine::Log::SetStandardErrorEnabled(false);
   game::GameApp app(game::GameAppOptions{});
@@ -75,13 +65,13 @@ void HudFrameAllocations(benchmark::State& state) {
   long long idleMax = 0, total = 0, frames = 0, idleFrames = 0;
   for (auto _ : state) {
     for (int i = 0; i < 600; ++i) {
-      const uint64_t before = TextSignature(app.World(), labels);
+      const uint64_t before = bench::TextSignature(app.World(), labels);
       const long long start = support::AllocationCount();
       app.Frame(kFrame);
       const long long used = support::AllocationCount() - start;
       total += used;
       ++frames;
-      if (TextSignature(app.World(), labels) == before) {
+      if (bench::TextSignature(app.World(), labels) == before) {
         idleMax = std::max(idleMax, used);
         ++idleFrames;
       }

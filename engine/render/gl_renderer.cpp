@@ -12,6 +12,7 @@
 
 #include "engine/log/log.h"
 #include "engine/object/world.h"
+#include "engine/render/gl_program.h"
 #include "engine/render/mesh_library.h"
 #include "engine/object/scene_object.h"
 #include "engine/render/mesh_renderer.h"
@@ -281,51 +282,6 @@ void main() {
 
 const char* const kUiModeDefines[] = {"#define UI_MODE 0\n", "#define UI_MODE 1\n",
                                       "#define UI_MODE 2\n"};
-
-GLuint CompileShader(GlApi api, GLenum type, const char* defines, const char* body,
-                     const char* label) {
-  const GLuint shader = glCreateShader(type);
-  const char* sources[3] = {ShaderPreamble(api), defines, body};
-  glShaderSource(shader, 3, sources, nullptr);
-  glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-    Log::Error(fmt::format("Renderer: the {} shader does not compile: {}", label, log));
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
-GLuint LinkProgram(GlApi api, const char* vertex, const char* fragment, const char* label,
-                   const char* fragmentDefines = "", const char* vertexDefines = "") {
-  const GLuint vs = CompileShader(api, GL_VERTEX_SHADER, vertexDefines, vertex, label);
-  const GLuint fs = CompileShader(api, GL_FRAGMENT_SHADER, fragmentDefines, fragment, label);
-  if (!vs || !fs) {
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
-    return 0;
-  }
-  const GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    char log[1024] = {};
-    glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-    Log::Error(fmt::format("Renderer: the {} shaders do not link: {}", label, log));
-    glDeleteProgram(program);
-    return 0;
-  }
-  return program;
-}
 
 // Lighting is linear; the screen shows display values.
 glm::vec3 EncodeForDisplay(const glm::vec3& linear) {

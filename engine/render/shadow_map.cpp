@@ -10,6 +10,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/log/log.h"
+#include "engine/render/gl_program.h"
 
 namespace engine {
 
@@ -29,23 +30,6 @@ const char* const kDepthFragmentShader = R"(
 void main() {
 }
 )";
-
-GLuint Compile(GlApi api, GLenum type, const char* body) {
-  const GLuint shader = glCreateShader(type);
-  const char* sources[2] = {ShaderPreamble(api), body};
-  glShaderSource(shader, 2, sources, nullptr);
-  glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-    Log::Error(fmt::format("Renderer: the shadow map's shader does not compile: {}", log));
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
 
 }  // namespace
 
@@ -88,19 +72,8 @@ void ShadowMap::Release() {
 }
 
 bool ShadowMap::Initialise(GlApi api) {
-  const GLuint vs = Compile(api, GL_VERTEX_SHADER, kDepthVertexShader);
-  const GLuint fs = Compile(api, GL_FRAGMENT_SHADER, kDepthFragmentShader);
-  if (vs && fs) {
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-  }
-  if (vs) glDeleteShader(vs);
-  if (fs) glDeleteShader(fs);
-  GLint linked = GL_FALSE;
-  if (program_) glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-  if (linked != GL_TRUE) {
+  program_ = LinkProgram(api, kDepthVertexShader, kDepthFragmentShader, "shadow map's depth");
+  if (!program_) {
     Log::Error("Renderer: the shadow map's depth program does not build; drawing without it");
     Release();
     return false;

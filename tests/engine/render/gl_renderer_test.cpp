@@ -15,32 +15,19 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_settings.h"
 #include "engine/ui/draw_list.h"
+#include "tests/engine/render/headless_gl_test.h"
 
 namespace engine {
 namespace {
 
+
 constexpr glm::ivec2 kSize{64, 96};
 
-class GlRendererTest : public ::testing::Test {
+class GlRendererTest : public HeadlessGlTest<kSize.x, kSize.y> {
  protected:
-  static void SetUpTestSuite() {
-    WindowOptions options;
-    options.headless = true;
-    options.size = kSize;
-    window_ = OpenWindow(options).release();
-    if (window_) renderer_ = GlRenderer::Create(window_->Api()).release();
-  }
-  static void TearDownTestSuite() {
-    delete renderer_;
-    delete window_;
-    renderer_ = nullptr;
-    window_ = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_NE(window_, nullptr) << "no headless GL context on this machine";
-    ASSERT_NE(renderer_, nullptr) << "the renderer's shaders did not build";
-    window_->MakeCurrent();
+    HeadlessGlTest::SetUp();
+    if (HasFatalFailure()) return;
     RenderSettings* settings = world.SetService(std::make_unique<RenderSettings>());
     settings->skyColor = {0.0f, 0.0f, 0.0f};
     renderer_->SetUiDrawList(&list);
@@ -70,15 +57,11 @@ class GlRendererTest : public ::testing::Test {
     list.commands.push_back({texture, first, 6, clip});
   }
 
-  static Window* window_;
-  static GlRenderer* renderer_;
   World world;
   UiDrawList list;
   std::vector<uint8_t> pixels;
 };
 
-Window* GlRendererTest::window_ = nullptr;
-GlRenderer* GlRendererTest::renderer_ = nullptr;
 
 void ExpectColor(glm::ivec3 actual, glm::ivec3 expected, const char* where) {
   for (int c = 0; c < 3; ++c)

@@ -13,6 +13,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/shadow_map.h"
+#include "tests/engine/render/headless_gl_test.h"
 
 namespace engine {
 namespace {
@@ -47,30 +48,14 @@ TEST(ShadowMapFitTest, TheBoundsFillTheLightsViewFromEveryDirection) {
   }
 }
 
-constexpr glm::ivec2 kSize{160, 160};
 
 // A ground slab with a unit box on it, seen from above and in front, lit by a sun that
 // travels towards +x: the box's shadow falls on the ground at x > 0.5.
-class ShadowMapPictureTest : public ::testing::Test {
+class ShadowMapPictureTest : public HeadlessGlTest<160, 160> {
  protected:
-  static void SetUpTestSuite() {
-    WindowOptions options;
-    options.headless = true;
-    options.size = kSize;
-    window_ = OpenWindow(options).release();
-    if (window_) renderer_ = GlRenderer::Create(window_->Api()).release();
-  }
-  static void TearDownTestSuite() {
-    delete renderer_;
-    delete window_;
-    renderer_ = nullptr;
-    window_ = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_NE(window_, nullptr) << "no headless GL context on this machine";
-    ASSERT_NE(renderer_, nullptr) << "the renderer's shaders did not build";
-    window_->MakeCurrent();
+    HeadlessGlTest::SetUp();
+    if (HasFatalFailure()) return;
     settings = world.SetService(std::make_unique<RenderSettings>());
     settings->skyColor = settings->fogColor = {0.0f, 0.0f, 0.0f};
     settings->fogEnabled = false;
@@ -117,15 +102,11 @@ class ShadowMapPictureTest : public ::testing::Test {
     return rgba[i] + rgba[i + 1] + rgba[i + 2];
   }
 
-  static Window* window_;
-  static GlRenderer* renderer_;
   World world;
   RenderSettings* settings = nullptr;
   Camera* camera = nullptr;
 };
 
-Window* ShadowMapPictureTest::window_ = nullptr;
-GlRenderer* ShadowMapPictureTest::renderer_ = nullptr;
 
 TEST_F(ShadowMapPictureTest, TheBoxDarkensTheGroundAwayFromTheSunAtHighOnly) {
   const std::vector<uint8_t> low = Draw(RenderQuality::Low);

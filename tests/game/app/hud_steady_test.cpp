@@ -18,15 +18,6 @@ namespace {
 
 using bench::kFrame;
 
-uint64_t TextSignature(engine::World& world, std::vector<engine::Label*>& labels) {
-  labels.clear();
-  world.FindAll(labels);
-  uint64_t hash = 1469598103934665603ull;
-  for (const engine::Label* label : labels)
-    for (const char c : label->Text()) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  return hash;
-}
-
 TEST(HudSteady, FramesWhoseTextsStayAllocateNothing) {
   engine::Log::SetStandardErrorEnabled(false);
   game::GameApp app(game::GameAppOptions{});  // no save folder: the store lives in memory
@@ -41,11 +32,11 @@ TEST(HudSteady, FramesWhoseTextsStayAllocateNothing) {
   long long most = 0;
   int steadyFrames = 0;
   for (int i = 0; i < 30 * 60; ++i) {
-    const uint64_t before = TextSignature(app.World(), labels);
+    const uint64_t before = bench::TextSignature(app.World(), labels);
     const long long start = support::AllocationCount();
     app.Frame(kFrame);
     const long long used = support::AllocationCount() - start;
-    if (TextSignature(app.World(), labels) != before) continue;
+    if (bench::TextSignature(app.World(), labels) != before) continue;
     ++steadyFrames;
     most = std::max(most, used);
   }
