@@ -75,6 +75,7 @@
 #include "game/core/player_data.h"
 #include "game/core/register_components.h"
 #include "game/core/utility_helper.h"
+#include "game/world/camera_mode_switch.h"
 
 namespace sim {
 
@@ -218,8 +219,10 @@ class Bot : public engine::Component {
   // ---- the location, through the interface --------------------------------------------
 
   void PlayThroughInterface(game::GameController& game, engine::UiSystem& ui, double time) {
-    // The free-camera mode hides the HUD: a look around, then back to the island's business.
-    if (!ui.IsVisible("clikerIcon") && ui.IsVisible("_freeCameraUI")) {
+    // The free-camera mode hides the HUD (the tap coin may stay): a look around, then back
+    // to the island's business by the same button.
+    const auto* modes = GetWorld().FindFirst<game::CameraModeSwitch>();
+    if (modes && modes->CameraModeState() == 1 && ui.IsVisible("_freeCameraUI")) {
       if (ui.Click("_freeCameraUI")) game::EventCounters::Of(GetWorld()).Add("botFreeCameraLeft");
       return;
     }

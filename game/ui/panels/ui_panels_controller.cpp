@@ -82,7 +82,10 @@ engine::SceneObject* UIPanelsController::PopupObject(int id) const {
 }
 
 void UIPanelsController::ShowPopup(int id) {
-  if (engine::SceneObject* object = PopupObject(id)) object->SetActive(true);
+  if (engine::SceneObject* object = PopupObject(id)) {
+    ++_popups[id].shows;
+    object->SetActive(true);
+  }
 }
 
 void UIPanelsController::ShowPopup(int id, std::string_view, std::string_view, int) { ShowPopup(id); }
@@ -90,9 +93,11 @@ void UIPanelsController::ShowPopup(int id, std::string_view, std::string_view, i
 engine::Routine UIPanelsController::ShowPopupTime(int id, float time) {
   engine::SceneObject* object = PopupObject(id);
   if (!object) co_return;
-  object->SetActive(true);
+  ShowPopup(id);
+  const uint32_t shown = _popups[id].shows;
   co_await engine::Seconds(time);
-  StartRoutine(ClosePopup(id, kDefaultCloseTime));
+  // Shown again meanwhile: that showing decides when it goes.
+  if (id < static_cast<int>(_popups.size()) && _popups[id].shows == shown) StartRoutine(ClosePopup(id, kDefaultCloseTime));
 }
 
 void UIPanelsController::StartShowPopupTime(int id, float time) { StartRoutine(ShowPopupTime(id, time)); }
@@ -101,6 +106,7 @@ void UIPanelsController::ClosePopup(int id) { StartRoutine(ClosePopup(id, kDefau
 
 engine::Routine UIPanelsController::ClosePopup(int id, float time) {
   if (!PopupIndexValid(id)) co_return;
+  const uint32_t shown = _popups[id].shows;
   engine::Animator* animator = _popups[id].animator.Get();
   engine::SceneObject* object = _popups[id].panel.Get();
   if (animator && object && object->ActiveInHierarchy()) {
@@ -110,6 +116,8 @@ engine::Routine UIPanelsController::ClosePopup(int id, float time) {
       animator->SetTrigger("Hide");  // a controller that reaches Hide by a trigger (logs if neither)
     co_await engine::Seconds(time);
   }
+  // Shown again while "Hide" played (a preview left and opened at once): it stays.
+  if (id >= static_cast<int>(_popups.size()) || _popups[id].shows != shown) co_return;
   // Read again: the popup may have gone with its scene while "Hide" played.
   if (engine::SceneObject* popup = _popups[id].panel.Get()) popup->SetActive(false);
 }

@@ -93,6 +93,25 @@ TEST_F(PanelStackTest, ShowPopupTimeWithAnAnimatorPlaysHideThenHides) {
   EXPECT_FALSE(w.Active("HiddenObjectsNotice"));
 }
 
+// A popup shown again while its Hide plays (a preview left and opened at once) stays: the
+// earlier close, and an earlier timed showing, don't hide the newer showing.
+TEST_F(PanelStackTest, APopupShownAgainWhileItClosesStaysShown) {
+  panels->ShowPopup(22);
+  panels->ClosePopup(22);
+  w.Run(0.1);
+  panels->ShowPopup(22);
+  w.Run(0.5);
+  EXPECT_TRUE(w.Active("HiddenObjectsNotice")) << "the close that began first hid the new showing";
+
+  panels->StartShowPopupTime(21, 2.0f);
+  w.Run(1.0);
+  panels->StartShowPopupTime(21, 2.0f);
+  w.Run(1.5);
+  EXPECT_TRUE(w.Active("PlainPopup")) << "the first timer ended the second showing";
+  w.Run(1.0);
+  EXPECT_FALSE(w.Active("PlainPopup"));
+}
+
 TEST_F(PanelStackTest, ShowPopupTimeWithoutAnAnimatorHidesAtOnce) {
   panels->StartShowPopupTime(21, 12.0f);
   EXPECT_TRUE(w.Active("PlainPopup"));
