@@ -84,6 +84,10 @@ engine::SceneObject* UIPanelsController::PopupObject(int id) const {
 void UIPanelsController::ShowPopup(int id) {
   if (engine::SceneObject* object = PopupObject(id)) {
     ++_popups[id].shows;
+    // Caught while its Hide plays: shown afresh (its showing starts on enable), or it would
+    // stay up faded out and still take the presses.
+    if (_popups[id].closing && object->ActiveSelf()) object->SetActive(false);
+    _popups[id].closing = false;
     object->SetActive(true);
   }
 }
@@ -110,6 +114,7 @@ engine::Routine UIPanelsController::ClosePopup(int id, float time) {
   engine::Animator* animator = _popups[id].animator.Get();
   engine::SceneObject* object = _popups[id].panel.Get();
   if (animator && object && object->ActiveInHierarchy()) {
+    _popups[id].closing = true;
     if (animator->HasState("Hide"))
       animator->Play("Hide");
     else
@@ -118,6 +123,7 @@ engine::Routine UIPanelsController::ClosePopup(int id, float time) {
   }
   // Shown again while "Hide" played (a preview left and opened at once): it stays.
   if (id >= static_cast<int>(_popups.size()) || _popups[id].shows != shown) co_return;
+  _popups[id].closing = false;
   // Read again: the popup may have gone with its scene while "Hide" played.
   if (engine::SceneObject* popup = _popups[id].panel.Get()) popup->SetActive(false);
 }

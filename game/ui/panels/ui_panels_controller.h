@@ -54,7 +54,8 @@ class UIPanelsController : public engine::Component {
     int priorityID = 0;                    // windows only
     engine::Handle<engine::SceneObject> panel;
     engine::Handle<engine::Animator> animator;  // may be empty: the popup hides at once
-    uint32_t shows = 0;  // popups: times shown, so a close that waits doesn't hide a newer showing
+    uint32_t shows = 0;    // popups: times shown, so a close that waits doesn't hide a newer showing
+    bool closing = false;  // popups: its Hide is playing
   };
 
   // The scene's stack (found on first use, re-found after a scene change); null when none.

@@ -102,6 +102,9 @@ TEST_F(PanelStackTest, APopupShownAgainWhileItClosesStaysShown) {
   panels->ShowPopup(22);
   w.Run(0.5);
   EXPECT_TRUE(w.Active("HiddenObjectsNotice")) << "the close that began first hid the new showing";
+  auto* animator = w.Get<engine::Animator>("HiddenObjectsNotice");
+  ASSERT_NE(animator, nullptr);
+  EXPECT_FALSE(animator->IsInState("Hide")) << "shown afresh, not left faded out";
 
   panels->StartShowPopupTime(21, 2.0f);
   w.Run(1.0);
