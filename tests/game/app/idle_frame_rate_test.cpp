@@ -122,7 +122,9 @@ TEST(IdleFrameRate, APageRunsTheRefreshesTheRuleWants) {
 // runs as a tween) is no interface animation, while a window's opening is one.
 TEST(IdleFrameRate, ALocationLeftAloneGoesIdle) {
   engine::Log::SetStandardErrorEnabled(false);
-  game::GameApp app({.offline = true});
+  game::GameAppOptions options;
+  options.offline = true;
+  game::GameApp app(options);
   ASSERT_TRUE(app.Start());
   constexpr double kFrame = 1.0 / 60.0;
   for (int frame = 0; frame < 600 && app.Scenes().ActiveSceneName() != "location1"; ++frame) app.Frame(kFrame);
