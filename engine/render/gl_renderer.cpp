@@ -507,17 +507,7 @@ bool GlRenderer::DrawMeshesScaled(World& world, const RenderSettings& settings, 
       glm::ivec2(glm::floor(glm::dvec2(size) * static_cast<double>(settings.resolutionScale) + 1e-6)), glm::ivec2(1));
   if (small != scaledSize_ || !scaledFramebuffer_) {
     ReleaseScaledBuffer();
-    glGenFramebuffers(1, &scaledFramebuffer_);
-    glGenRenderbuffers(2, scaledBuffers_);
-    glBindRenderbuffer(GL_RENDERBUFFER, scaledBuffers_[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, small.x, small.y);
-    glBindRenderbuffer(GL_RENDERBUFFER, scaledBuffers_[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, small.x, small.y);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, scaledFramebuffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaledBuffers_[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaledBuffers_[1]);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const bool complete = MakeColourDepthTarget(small, scaledFramebuffer_, scaledBuffers_);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     if (!complete) {
       if (!warnedScaledBuffer_) Log::Error("Renderer: no buffer for the reduced resolution; drawing at full size");
@@ -1461,18 +1451,7 @@ bool GlRenderer::RenderToPixels(World& world, glm::ivec2 size, std::vector<uint8
   }
   GLuint framebuffer = 0;
   GLuint buffers[2] = {0, 0};
-  glGenFramebuffers(1, &framebuffer);
-  glGenRenderbuffers(2, buffers);
-  glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
-  glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
-  glBindRenderbuffer(GL_RENDERBUFFER, 0);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
-
-  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  bool ok = MakeColourDepthTarget(size, framebuffer, buffers);
   if (ok) {
     Draw(world, size);
     rgba.resize(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4);
