@@ -12,6 +12,7 @@
 
 #include "engine/log/log.h"
 #include "engine/object/world.h"
+#include "engine/render/contact_shadow.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/mesh_library.h"
 #include "engine/object/scene_object.h"
@@ -32,7 +33,6 @@ constexpr uint64_t kTextureIdleFrames = 600;
 constexpr int kShadowWedges = 10;
 constexpr int kShadowDiscVertices = kShadowWedges * 3;
 constexpr float kShadowDarkness = 0.38f;    // alpha at a shadow's centre
-constexpr float kLargestShadowCaster = 6.0f; // bounding radius above which a mesh is ground
 constexpr float kWaveHeight = 0.06f;
 
 // The texture unit the shadow map is bound to (the interface's textures use unit 0).
@@ -976,42 +976,12 @@ void GlRenderer::ReleaseBatches() {
 
 // ---- shadows, clouds and the sky ----
 
-// A mesh stands on the ground when it sits at its parent's origin height and no mesh of its
-// own model holds it up; its shadow covers its whole model (a trunk's shadow is as wide as
-// the crown above it).
+// The disc's centre is darkest and its rim clear (see contact_shadow.h for where it lies).
 void GlRenderer::AddShadow(const MeshDraw& draw, std::vector<ShadowVertex>& out) {
-  const SceneObject& object = draw.renderer->Object();
-  if (std::abs(object.LocalPosition().y) > 0.05f) return;
-  const SceneObject* parent = object.Parent();
-  if (parent && parent->GetComponent<MeshRenderer>()) return;
-  const glm::mat3 linear(draw.model);
-  const float scale = std::max(glm::length(linear[0]), glm::length(linear[2]));
-  const MeshData& data = draw.mesh->data;
-  const glm::vec3 lower = data.boundsMin;
-  const glm::vec3 upper = data.boundsMax;
-  if (glm::length(upper - lower) * 0.5f * scale > kLargestShadowCaster) return;
-  float reach = std::max({-lower.x, upper.x, -lower.z, upper.z}) *
-                std::max(object.LocalScale().x, object.LocalScale().z);
-  if (parent) {
-    const glm::vec2 mine(object.LocalPosition().x, object.LocalPosition().z);
-    for (const SceneObject* sibling : parent->Children()) {
-      if (sibling == &object || !sibling->ActiveInHierarchy()) continue;
-      MeshRenderer* other = sibling->GetComponent<MeshRenderer>();
-      const Mesh* mesh = other ? other->Resolve() : nullptr;
-      if (!mesh) continue;
-      const glm::vec3& a = mesh->data.boundsMin;
-      const glm::vec3& b = mesh->data.boundsMax;
-      const float extent = std::max({-a.x, b.x, -a.z, b.z}) *
-                           std::max(sibling->LocalScale().x, sibling->LocalScale().z);
-      const glm::vec2 offset = glm::vec2(sibling->LocalPosition().x, sibling->LocalPosition().z) - mine;
-      reach = std::max(reach, glm::length(offset) + extent);
-    }
-    const float parentScale = std::max(glm::length(glm::mat3(parent->LocalToWorld())[0]), 1e-3f);
-    reach *= parentScale;
-  }
-  const float radius = std::max(reach * 1.25f, 0.3f);
-  const glm::vec3 base(draw.model[3]);
-  const glm::vec3 centre{base.x, base.y + 0.03f, base.z};
+  ContactShadowDisc disc;
+  if (!ContactShadowOf(*draw.renderer, draw.mesh->data, draw.model, disc)) return;
+  const glm::vec3 centre = disc.centre;
+  const float radius = disc.radius;
   glm::vec3 previous = centre + glm::vec3(radius, 0.0f, 0.0f);
   for (int i = 1; i <= kShadowWedges; ++i) {
     const float angle = 6.2831853f * static_cast<float>(i) / kShadowWedges;
