@@ -4,12 +4,14 @@
 // software renderer, LP_NUM_THREADS=2 unless the environment says otherwise). glFinish makes
 // the rasteriser's work count in its own frame.
 //
-//   LocationWindowedFrame/quality:N/batches:B/mask:M
+//   LocationWindowedFrame/quality:N/batches:B/mask:M/parts:P
 //                                     N = 0 low, 1 default, 2 high; B = 0 draws every mesh on
 //                                     its own (to see what the static batches save); M = 0
 //                                     draws the 3D scene under the interface's opaque shapes
-//                                     too (to see what the mask saves); goal at default with
-//                                     batches and mask: at most
+//                                     too (to see what the mask saves); P = 1 draws the 3D
+//                                     scene alone, 2 the interface alone (0: both, the frame
+//                                     the player sees); goal at default with batches and
+//                                     mask: at most
 //                                     8 ms median. Counters: allocationsPerFrame (C++ heap,
 //                                     the drawing alone; goal 0), meshDraws, meshDrawCalls,
 //                                     batched (meshes drawn in static batches),
@@ -32,9 +34,11 @@
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "bench/full_location.h"
 #include "bench/windowed_renderer.h"
+#include "engine/camera/camera.h"
 #include "engine/log/log.h"
 #include "engine/render/render_settings.h"
 #include "engine/ui/ui_system.h"
@@ -69,6 +73,11 @@ void LocationWindowedFrame(benchmark::State& state) {
     engine::RenderSettings::Of(app.World()).quality = static_cast<engine::RenderQuality>(state.range(0));
     engine::RenderSettings::Of(app.World()).staticBatches = state.range(1) != 0;
     engine::RenderSettings::Of(app.World()).maskUnderInterface = state.range(2) != 0;
+    const engine::UiDrawList noInterface;
+    if (state.range(3) == 1) gl.renderer->SetUiDrawList(&noInterface);
+    std::vector<engine::Camera*> cameras;
+    if (state.range(3) == 2) app.World().FindAll(cameras);
+    for (engine::Camera* camera : cameras) camera->SetEnabled(false);  // no 3D scene
     // Long enough for whatever stands still to settle into the static batches.
     for (int warmUp = 0; warmUp < 120; ++warmUp) {
       app.Frame(bench::kFrame);
@@ -103,8 +112,9 @@ void LocationWindowedFrame(benchmark::State& state) {
   engine::Log::SetStandardErrorEnabled(true);
 }
 BENCHMARK(LocationWindowedFrame)
-    ->ArgNames({"quality", "batches", "mask"})
-    ->Args({0, 1, 1})->Args({1, 1, 1})->Args({2, 1, 1})->Args({1, 0, 1})->Args({1, 1, 0})
+    ->ArgNames({"quality", "batches", "mask", "parts"})
+    ->Args({0, 1, 1, 0})->Args({1, 1, 1, 0})->Args({2, 1, 1, 0})->Args({1, 0, 1, 0})->Args({1, 1, 0, 0})
+    ->Args({1, 1, 1, 1})->Args({1, 1, 1, 2})
     ->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace

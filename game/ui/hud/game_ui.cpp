@@ -814,7 +814,8 @@ void GameUI::NullFastUpdate() {
     if (icon->Enabled()) icon->SetEnabled(false);
   }
   _fastNameKey = "Nothing :)";
-  if (engine::Label* name = _nameUpgradable.Get()) name->SetText(_fastNameKey);
+  if (engine::Label* name = _nameUpgradable.Get())
+    name->SetText(LocalizationManager::Of(GetWorld()).Localize(_fastNameKey));
   if (engine::Label* income = _coinsPerSecondUpgradable.Get()) {
     _fastIncomeString.assign("0/");
     _fastIncomeString += _secText;
