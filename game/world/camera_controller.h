@@ -19,7 +19,8 @@
 //
 // A landscape HUD docks its panels at the sides (their LandscapeLayouts name a viewEdge):
 // the camera is then framed for the part of the screen they leave free, so the island sits
-// whole left of the rows and below the top bar instead of half under them, and a focused
+// whole between the side buttons and the rows, below the top bar, instead of half under the
+// rows with empty sea on the left, and a focused
 // point shows at the middle of that part (viewCenter is for the portrait screen, whose
 // panels cover the island's lower half). Whenever the screen changes size the frame is
 // worked out again; in portrait it is the whole screen, the plain projection.

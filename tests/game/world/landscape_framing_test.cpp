@@ -1,5 +1,6 @@
 // Location 1 grown in full, with its HUD, on a screen held sideways and upright: sideways the
-// island sits whole in the part of the screen the docked rows and the top bar leave free, and
+// island sits whole in the part of the screen the docked rows, the side buttons and the top
+// bar leave free, and
 // a point the camera flies to lands in the middle of that part; upright the camera keeps its
 // plain projection; a window turned from one to the other frames again.
 #include <gtest/gtest.h>
@@ -78,14 +79,14 @@ class Framing : public ::testing::Test {
   engine::Camera* camera = nullptr;
 };
 
-TEST_F(Framing, SidewaysTheIslandSitsWholeBesideTheRowsAndBelowTheTopBar) {
+TEST_F(Framing, SidewaysTheIslandSitsWholeBetweenThePanels) {
   for (const glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(2400, 1080)}) {
     SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
     Resize(screen);
     const engine::UiRect free = Free(screen);
-    // The rows take the right part and the bar the top: something is left, and it is less
-    // than the screen.
-    ASSERT_LT(free.width, screen.x * 0.75f);
+    // The rows take the right part, the side buttons the left and the bar the top.
+    ASSERT_LT(free.x + free.width, screen.x * 0.75f);
+    ASSERT_GT(free.x, 0.0f);
     ASSERT_GT(free.y, 0.0f);
     EXPECT_TRUE(camera->Framed());
     const Box island = IslandOnScreen(screen);
