@@ -17,9 +17,38 @@ glm::mat4 Camera::View() const {
   return glm::lookAtLH(eye, eye + object.Forward(), object.Up());
 }
 
+void Camera::SetFrame(glm::vec2 min, glm::vec2 max) {
+  min = glm::clamp(min, glm::vec2(0.0f), glm::vec2(1.0f));
+  max = glm::clamp(max, glm::vec2(0.0f), glm::vec2(1.0f));
+  if (!(max.x > min.x) || !(max.y > min.y)) {
+    min = glm::vec2(0.0f);
+    max = glm::vec2(1.0f);
+  }
+  frameMin_ = min;
+  frameMax_ = max;
+}
+
+bool Camera::Framed() const { return frameMin_ != glm::vec2(0.0f) || frameMax_ != glm::vec2(1.0f); }
+
+float Camera::FrameAspect(float screenAspect) const {
+  const glm::vec2 size = frameMax_ - frameMin_;
+  return screenAspect * size.x / size.y;
+}
+
 glm::mat4 Camera::Projection(float aspect) const {
   if (!(aspect > 0.0f)) aspect = 1.0f;
-  return glm::perspectiveLH_NO(glm::radians(FieldOfViewAt(aspect)), aspect, nearPlane, farPlane);
+  if (!Framed()) return glm::perspectiveLH_NO(glm::radians(FieldOfViewAt(aspect)), aspect, nearPlane, farPlane);
+  const float frameAspect = FrameAspect(aspect);
+  const glm::mat4 framed =
+      glm::perspectiveLH_NO(glm::radians(FieldOfViewAt(frameAspect)), frameAspect, nearPlane, farPlane);
+  // Normalized device coordinates of the frame: x -1..1 left to right, y -1..1 bottom to top.
+  const glm::vec2 size = frameMax_ - frameMin_;
+  glm::mat4 onto(1.0f);
+  onto[0][0] = size.x;
+  onto[1][1] = size.y;
+  onto[3][0] = frameMin_.x + frameMax_.x - 1.0f;
+  onto[3][1] = 1.0f - (frameMin_.y + frameMax_.y);
+  return onto * framed;
 }
 
 float Camera::FieldOfViewAt(float aspect, float verticalFieldOfView) const {

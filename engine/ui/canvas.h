@@ -13,6 +13,9 @@
 // tall portrait reference and shrunk by its shorter side (text would come out at about half the
 // size it has on a phone held upright). Landscape() says which one the last layout used; the
 // objects with a LandscapeLayout under the canvas move to their landscape places then.
+// A canvas of centred cards (windows, popups) names the portrait width and the height its
+// tallest card needs (e.g. 1080 x 1656): on a wide screen its cards are then fitted by
+// height, larger than the tall reference would give, and never smaller than it.
 // Canvases draw in SortOrder (then in order of creation); the higher one is on top and
 // gets pointer events first. A Canvas inside another canvas's tree is an ordinary object.
 // Losing focus releases every pointer held on the interface.

@@ -10,6 +10,11 @@
 //
 // The portrait values are the ones the object has when the canvas turns landscape, so code
 // that moves the object in portrait keeps working; in portrait nothing here touches it.
+//
+// A panel docked at a side of the screen in landscape names that side ("viewEdge": "top",
+// "bottom", "left" or "right"). FreeArea() is then the part of the screen these panels leave
+// to the world (the camera frames the island there): the screen cut back, for each of them,
+// to the far side of the panel from its edge.
 #pragma once
 
 #include <optional>
@@ -17,10 +22,12 @@
 #include <glm/glm.hpp>
 
 #include "engine/object/component.h"
+#include "engine/ui/ui_geometry.h"
 
 namespace engine {
 
 class Canvas;
+class World;
 class UiTransform;
 
 class LandscapeLayout final : public Component {
@@ -28,7 +35,15 @@ class LandscapeLayout final : public Component {
   // Every LandscapeLayout under `canvas` (inactive objects too) follows its orientation.
   static void ApplyUnder(const Canvas& canvas);
 
+  // The part of the screen, in pixels, that the applied landscape places with a viewEdge
+  // leave free (the whole screen when there are none: portrait). As of the last layout,
+  // without the objects' poses (a bounce doesn't move it).
+  static UiRect FreeArea(World& world, glm::vec2 screenSize);
+
+  enum class Edge { None, Top, Bottom, Left, Right };
+
   bool Applied() const { return applied_; }
+  Edge ViewEdge() const { return viewEdge_; }
   void Load(Fields& fields) override;
 
  protected:
@@ -44,6 +59,7 @@ class LandscapeLayout final : public Component {
   static Pose Read(const UiTransform& transform);
 
   std::optional<glm::vec2> anchorMin_, anchorMax_, pivot_, position_, size_;
+  Edge viewEdge_ = Edge::None;  // the side it docks to, covering the world there
   Pose portrait_;         // kept while the landscape place is applied
   bool applied_ = false;  // the landscape place is on
 };

@@ -11,6 +11,7 @@
 #include "engine/object/world.h"
 #include "engine/scene/fields.h"
 #include "engine/tween/tween_manager.h"
+#include "engine/ui/landscape_layout.h"
 #include "engine/ui/ui_system.h"
 #include "engine/prefs/preference_store.h"
 #include "game/core/event_counters.h"
@@ -42,6 +43,22 @@ void CameraController::OnStart() {
     _startUp = camera->Up();
     _camera = engine::HandleTo(camera->GetComponent<engine::Camera>());
   }
+}
+
+void CameraController::OnLateFrame() {
+  if (engine::UiSystem::Get(GetWorld()).ScreenSize() != _framedScreen) UpdateFrame();
+}
+
+void CameraController::UpdateFrame() {
+  engine::Camera* view = _camera.Get();
+  if (!view) return;
+  engine::UiSystem& ui = engine::UiSystem::Get(GetWorld());
+  const glm::vec2 screen = ui.ScreenSize();
+  // The panels take their landscape places in the layout: bring it up to the new size first.
+  ui.UpdateLayout();
+  const engine::UiRect free = engine::LandscapeLayout::FreeArea(GetWorld(), screen);
+  view->SetFrame(free.Min() / screen, free.Max() / screen);
+  _framedScreen = screen;
 }
 
 engine::SceneObject* CameraController::CameraObject() {
@@ -94,12 +111,14 @@ void CameraController::FocusOn(glm::vec3 point, glm::vec3 offset, bool needZoom)
 glm::vec3 CameraController::FramedPosition(glm::vec3 point, float distance, bool needZoom) const {
   // The ray through the screen's viewCenter leaves the camera tilted up from its forward by
   // the share of the vertical view that lies between the middle and that height.
+  // A framed view (landscape) shows its forward ray at the middle of the free part already.
   const engine::Camera* view = _camera.Get();
   const glm::vec2 screen = engine::UiSystem::Get(GetWorld()).ScreenSize();
   const float aspect = screen.y > 0.0f ? screen.x / screen.y : 9.0f / 16.0f;
   float fieldOfView = needZoom ? kZoomFieldOfView : (view ? view->fieldOfView : 50.0f);
   if (view) fieldOfView = view->FieldOfViewAt(aspect, fieldOfView);
-  const float lift = (0.5f - viewCenter) * 2.0f * std::tan(glm::radians(fieldOfView) * 0.5f);
+  const float shownAt = view && view->Framed() ? 0.5f : viewCenter;
+  const float lift = (0.5f - shownAt) * 2.0f * std::tan(glm::radians(fieldOfView) * 0.5f);
   const glm::vec3 ray = glm::normalize(_startForward + _startUp * lift);
   if (needZoom) return point - ray * distance;
   // A simple flight stays at the start height: go back along the ray until it is there.

@@ -17,6 +17,14 @@
 // `viewCenter` of the screen's height (from the top), as far from it as the authored offset
 // is long (a simple flight keeps its start height instead).
 //
+// A landscape HUD docks its panels at the sides (their LandscapeLayouts name a viewEdge):
+// the camera is then framed for the part of the screen they leave free, so the island sits
+// whole between the side buttons and the rows, below the top bar, instead of half under the
+// rows with empty sea on the left, and a focused
+// point shows at the middle of that part (viewCenter is for the portrait screen, whose
+// panels cover the island's lower half). Whenever the screen changes size the frame is
+// worked out again; in portrait it is the whole screen, the plain projection.
+//
 // With reduced motion on in the settings, focus requests leave the camera where it is.
 //
 // Authored fields: "touchCamera" (found in the scene when not authored), "isEnable"
@@ -72,10 +80,14 @@ class CameraController : public engine::Component, public CameraFocus {
   glm::vec3 StartPosition() const { return _startPosition; }
   glm::vec3 StartRotation() const { return _startRotation; }
 
+  // Frames the camera for the part of the screen the docked panels leave free (see above).
+  void UpdateFrame();
+
   void Load(engine::Fields& fields) override;
 
  protected:
   void OnStart() override;
+  void OnLateFrame() override;
 
  private:
   engine::Routine ZoomRoutine(glm::vec3 targetPosition);
@@ -90,6 +102,7 @@ class CameraController : public engine::Component, public CameraFocus {
   glm::vec3 _startForward{0.0f, 0.0f, 1.0f};  // the view at the start rotation
   glm::vec3 _startUp{0.0f, 1.0f, 0.0f};
   engine::RoutineHandle _focusRoutine;
+  glm::vec2 _framedScreen{0.0f};  // the screen size the camera's frame was worked out for
 };
 
 }  // namespace game

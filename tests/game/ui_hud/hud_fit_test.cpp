@@ -80,4 +80,29 @@ TEST(HudFit, SingleLineTextsFitTheirBoxesInEveryLanguage) {
   }
 }
 
+// A counter bumps when its amount changes: at the bump's largest its number must still keep
+// clear of its icon, upright and sideways (a number scaled about its middle swings left).
+TEST(HudFit, CounterNumbersKeepClearOfTheirIconsWhileTheyBump) {
+  for (const Screen screen : {Screen{720, 1280}, Screen{1280, 720}, Screen{1080, 2400}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(screen.width)) + " x " + std::to_string(static_cast<int>(screen.height)));
+    HudWorld w;
+    LoadSmallLocation(w);
+    w.ui().SetScreenSize({screen.width, screen.height});
+    w.Hud()->UpdateCoins(52630.0, 0.0);
+    w.Hud()->UpdateDiamonds(9876, 0);
+    // The bump peaks 0.08 s in; look at every frame of it.
+    for (int frame = 0; frame < 16; ++frame) {
+      w.Frame();
+      w.ui().UpdateLayout();
+      for (const char* counter : {"coinsCount", "diamondsCount"}) {
+        const std::string icon = std::string(counter) + "Icon";
+        const engine::UiRect number = engine::UiTransform::Of(*w.ui().FindUiObject(counter)).ScreenRect();
+        const engine::UiRect picture = engine::UiTransform::Of(*w.ui().FindUiObject(icon)).ScreenRect();
+        EXPECT_GE(number.x, picture.x + picture.width) << counter << " at frame " << frame;
+      }
+    }
+    EXPECT_EQ(w.ui().TextOf("coinsCount"), "52.63K");
+  }
+}
+
 }  // namespace
