@@ -191,8 +191,11 @@ TEST_F(CameraFlights, FocusOnFramesThePointAtTheViewCentre) {
       view->fieldOfView = fieldOfView;
       EXPECT_NEAR(shown.x, screen.x * 0.5f, 0.5f) << screen.y << (zoom ? " zoom" : " simple");
       EXPECT_NEAR(shown.y, screen.y * 0.32f, 0.5f) << screen.y << (zoom ? " zoom" : " simple");
-      if (zoom) EXPECT_NEAR(glm::distance(from, point), glm::length(offset), 0.01f);
-      if (!zoom) EXPECT_NEAR(from.y, 20.0f, 0.01f) << "a simple flight keeps its start height";
+      if (zoom) {
+        EXPECT_NEAR(glm::distance(from, point), glm::length(offset), 0.01f);
+      } else {
+        EXPECT_NEAR(from.y, 20.0f, 0.01f) << "a simple flight keeps its start height";
+      }
     }
   }
 }
