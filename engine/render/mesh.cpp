@@ -132,10 +132,9 @@ void BuildBox(const MeshRecipe& r, MeshBuilder& out) {
   out.Quad(p[1], p[2], p[6], p[5], r.color, {1, 0, 0});
 }
 
-// A flat disc at height y facing `up`, as a centre fan and capRings - 1 rings around it.
-void BuildCap(const MeshRecipe& r, float radius, float y, const glm::vec3& up, MeshBuilder& out) {
+// A flat disc at height y facing `up`, as a centre fan and k - 1 rings around it.
+void BuildCap(const MeshRecipe& r, float radius, float y, const glm::vec3& up, int k, MeshBuilder& out) {
   const int n = r.segments;
-  const int k = r.capRings;
   const glm::vec3 centre{0.0f, y, 0.0f};
   for (int i = 0; i < n; ++i) {
     const float a0 = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(n);
@@ -167,8 +166,11 @@ void BuildCylinder(const MeshRecipe& r, float bottomRadius, float topRadius, Mes
       out.Triangle(b0, b1, topCentre, r.color, side);
     }
   }
-  if (topRadius > 0.0f) BuildCap(r, topRadius, r.height, {0, 1, 0}, out);
-  BuildCap(r, bottomRadius, 0.0f, {0, -1, 0}, out);
+  // The rings are for what moves the top (the sea's waves); a cylinder's underside is never
+  // seen, so it stays a plain fan rather than cost the vertex shader thousands of corners.
+  // A cone's base is its only cap and keeps them.
+  if (topRadius > 0.0f) BuildCap(r, topRadius, r.height, {0, 1, 0}, r.capRings, out);
+  BuildCap(r, bottomRadius, 0.0f, {0, -1, 0}, topRadius > 0.0f ? 1 : r.capRings, out);
 }
 
 void BuildSphere(const MeshRecipe& r, MeshBuilder& out) {
@@ -542,7 +544,7 @@ size_t ExpectedTriangleCount(const MeshRecipe& recipe) {
     case MeshShape::Cone: {
       const size_t cap = n * static_cast<size_t>(2 * r.capRings - 1);
       const bool pointed = r.shape == MeshShape::Cone || r.topRadius <= 0.0f;
-      return pointed ? n + cap : 2 * n + 2 * cap;
+      return pointed ? n + cap : 2 * n + cap + n;  // the underside is a plain fan
     }
     case MeshShape::Sphere: return 2 * n * static_cast<size_t>(r.rings - 1);
     case MeshShape::Prism: return 8;

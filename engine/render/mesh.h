@@ -68,7 +68,7 @@ struct MeshRecipe {
   float height = 1.0f;           // cylinder, cone; island: grass level above the water
   int segments = 8;              // around the axis
   int rings = 6;                 // sphere: latitude bands; island: rings from centre to edge
-  int capRings = 1;              // cylinder and cone caps: 1 is a plain fan
+  int capRings = 1;              // a cylinder's top cap, a cone's base: 1 is a plain fan
   int scatter = 0;               // island: small tufts and pebbles, 0..2000
   float shoreWidth = 1.5f;       // island: width of the sand ring
   float depth = 1.0f;            // island: how far the skirt reaches below the water

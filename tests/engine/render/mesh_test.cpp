@@ -45,7 +45,7 @@ std::vector<ShapeCase> ShapeCases() {
          r.radius = 1; r.topRadius = 0; r.height = 2; r.segments = 4; }), 8,
        {-1, 0, -1}, {1, 2, 1}, {0, 0.5f, 0}},
       {"ringed cylinder", Make(MeshShape::Cylinder, [](MeshRecipe& r) {
-         r.radius = 4; r.height = 0.5f; r.segments = 6; r.capRings = 3; }), 6 * 2 + 2 * 6 * 5,
+         r.radius = 4; r.height = 0.5f; r.segments = 6; r.capRings = 3; }), 6 * 2 + 6 * 5 + 6,
        {-4, 0, -4 * 0.8660254f}, {4, 0.5f, 4 * 0.8660254f}, {0, 0.25f, 0}},
       {"cone", Make(MeshShape::Cone, [](MeshRecipe& r) {
          r.radius = 1.5f; r.height = 3; r.segments = 8; }), 16,
