@@ -79,7 +79,7 @@ uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
 uniform vec3 uFogRange;      // start, 1 / (end - start), how much fog (0 off .. 1 full)
 uniform vec3 uEmission;      // light the mesh gives off itself (lamps, windows at night)
-uniform vec4 uWater;         // x: 1 for the sea, y: wave height, zw: the sea's centre (x, z)
+uniform vec4 uWater;         // the sea's variant (WATER): y wave height, zw its centre (x, z)
 uniform vec3 uWaterDeep;     // the open sea's colour as a share of the shallows' (the mesh colour)
 uniform float uTime;         // game seconds, for the waves
 uniform vec3 uGlintDirection; // the way the sun's (by night the moon's) light travels
@@ -102,34 +102,34 @@ void main() {
   vec3 normal = normalize(uNormalMatrix * aNormal);
   vec3 base = aColor.rgb * uTint.rgb;
   float glint = 0.0;
-  if (uWater.x > 0.5) {
-    // Three long swells crossing each other; their slopes tilt the normal, which is what the
-    // eye reads as waves (the height itself is a few centimetres).
-    vec2 p = world.xz;
-    float a1 = p.x * 0.31 + uTime * 0.9;
-    float a2 = p.y * 0.23 + p.x * 0.11 - uTime * 0.7;
-    float a3 = (p.x + p.y) * 0.57 + uTime * 1.6;
-    world.y += uWater.y * (0.5 * sin(a1) + 0.35 * sin(a2) + 0.15 * sin(a3));
-    float dx = uWater.y * (0.155 * cos(a1) + 0.0385 * cos(a2) + 0.0855 * cos(a3)) * 3.0;
-    float dz = uWater.y * (0.0805 * cos(a2) + 0.0855 * cos(a3)) * 3.0;
-    normal = normalize(vec3(-dx, 1.0, -dz));
-    float away = length(p - uWater.zw);
-    float deep = clamp((away - 16.0) / 70.0, 0.0, 1.0);
-    base = mix(base * 0.8, base * uWaterDeep, sqrt(deep));
-    vec3 toEye = normalize(uCameraPosition - world.xyz);
-    vec3 halfway = normalize(toEye - uGlintDirection);
-    glint = pow(max(dot(normal, halfway), 0.0), 180.0) * 0.9;
-  }
+#ifdef WATER
+  // Three long swells crossing each other; their slopes tilt the normal, which is what the
+  // eye reads as waves (the height itself is a few centimetres).
+  vec2 p = world.xz;
+  float a1 = p.x * 0.31 + uTime * 0.9;
+  float a2 = p.y * 0.23 + p.x * 0.11 - uTime * 0.7;
+  float a3 = (p.x + p.y) * 0.57 + uTime * 1.6;
+  world.y += uWater.y * (0.5 * sin(a1) + 0.35 * sin(a2) + 0.15 * sin(a3));
+  float dx = uWater.y * (0.155 * cos(a1) + 0.0385 * cos(a2) + 0.0855 * cos(a3)) * 3.0;
+  float dz = uWater.y * (0.0805 * cos(a2) + 0.0855 * cos(a3)) * 3.0;
+  normal = normalize(vec3(-dx, 1.0, -dz));
+  float away = length(p - uWater.zw);
+  float deep = clamp((away - 16.0) / 70.0, 0.0, 1.0);
+  base = mix(base * 0.8, base * uWaterDeep, sqrt(deep));
+  vec3 toEye = normalize(uCameraPosition - world.xyz);
+  vec3 halfway = normalize(toEye - uGlintDirection);
+  glint = pow(max(dot(normal, halfway), 0.0), 180.0) * 0.9;
+#endif
   float sun = max(dot(normal, -uSunDirection), 0.0);
 #ifdef SHADOW_MAP
   vec3 lit = base * uAmbientColor + uGlintColor * glint + uEmission;
   vec3 sunlit = base * uSunColor * sun;
-  if (uWater.x > 0.5) {
-    float facing = max(dot(normal, normalize(uCameraPosition - world.xyz)), 0.0);
-    float mirror = pow(1.0 - facing, 4.0) * 0.8;
-    lit = mix(lit, uSkyReflection, mirror);
-    sunlit *= 1.0 - mirror;
-  }
+#ifdef WATER
+  float facing = max(dot(normal, normalize(uCameraPosition - world.xyz)), 0.0);
+  float mirror = pow(1.0 - facing, 4.0) * 0.8;
+  lit = mix(lit, uSkyReflection, mirror);
+  sunlit *= 1.0 - mirror;
+#endif
   float distance = length(world.xyz - uCameraPosition);
   float fog = clamp((distance - uFogRange.x) * uFogRange.y, 0.0, 1.0) * uFogRange.z;
   vShaded = pow(max(mix(lit, uFogColor, fog), vec3(0.0)), vec3(1.0 / 2.2));
@@ -137,12 +137,12 @@ void main() {
   vShadow = (uLightMatrix * vec4(world.xyz + normal * uNormalOffset, 1.0)).xyz;
 #else
   vec3 lit = base * (uAmbientColor + uSunColor * sun) + uGlintColor * glint + uEmission;
-  if (uWater.x > 0.5) {
-    // Water mirrors the sky more the flatter it is seen; the waves' slopes make it shimmer.
-    float facing = max(dot(normal, normalize(uCameraPosition - world.xyz)), 0.0);
-    float mirror = pow(1.0 - facing, 4.0) * 0.8;
-    lit = mix(lit, uSkyReflection, mirror);
-  }
+#ifdef WATER
+  // Water mirrors the sky more the flatter it is seen; the waves' slopes make it shimmer.
+  float facing = max(dot(normal, normalize(uCameraPosition - world.xyz)), 0.0);
+  float mirror = pow(1.0 - facing, 4.0) * 0.8;
+  lit = mix(lit, uSkyReflection, mirror);
+#endif
   float distance = length(world.xyz - uCameraPosition);
   float fog = clamp((distance - uFogRange.x) * uFogRange.y, 0.0, 1.0) * uFogRange.z;
   vColor = pow(max(mix(lit, uFogColor, fog), vec3(0.0)), vec3(1.0 / 2.2));
@@ -356,6 +356,7 @@ bool GlRenderer::LoadMeshProgram(MeshProgram& p, const char* defines, const char
 
 bool GlRenderer::Initialise() {
   if (!LoadMeshProgram(meshProgram_, "", "mesh")) return false;
+  if (!LoadMeshProgram(seaProgram_, "#define WATER 1\n", "sea")) return false;
   for (int mode = 0; mode < kUiModeCount; ++mode) {
     UiProgram& ui = uiPrograms_[mode];
     ui.program = LinkProgram(api_, kUiVertexShader, kUiFragmentShader, "UI", kUiModeDefines[mode]);
@@ -453,6 +454,8 @@ GlRenderer::~GlRenderer() {
   if (uiMaskBuffer_) glDeleteBuffers(1, &uiMaskBuffer_);
   if (meshProgram_.program) glDeleteProgram(meshProgram_.program);
   if (shadowedMeshProgram_.program) glDeleteProgram(shadowedMeshProgram_.program);
+  if (seaProgram_.program) glDeleteProgram(seaProgram_.program);
+  if (shadowedSeaProgram_.program) glDeleteProgram(shadowedSeaProgram_.program);
   for (const UiProgram& ui : uiPrograms_)
     if (ui.program) glDeleteProgram(ui.program);
 }
@@ -590,45 +593,46 @@ void GlRenderer::DrawMeshes(World& world, const RenderSettings& lighting, glm::i
 
   const QualityFeatures features = FeaturesOf(settings->quality);
   const bool shadowMapped = features.shadowMap && ShadowMapReady();
+  // The sea has a program of its own: a software rasteriser runs both sides of a branch
+  // for every corner, so the waves' work would otherwise be paid by every mesh.
   const MeshProgram& p = shadowMapped ? shadowedMeshProgram_ : meshProgram_;
-  glUseProgram(p.program);
-  glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUniform3fv(p.cameraPosition, 1, glm::value_ptr(cameraPosition));
+  const MeshProgram& sea = shadowMapped ? shadowedSeaProgram_ : seaProgram_;
   const glm::vec3 sunDirection = glm::length(settings->sunDirection) > 0.0f
                                      ? glm::normalize(settings->sunDirection)
                                      : glm::vec3(0.0f, -1.0f, 0.0f);
   const glm::vec3 sunColor = settings->sunColor * settings->sunIntensity;
-  glUniform3fv(p.sunDirection, 1, glm::value_ptr(sunDirection));
-  glUniform3fv(p.sunColor, 1, glm::value_ptr(sunColor));
-  glUniform3fv(p.ambientColor, 1, glm::value_ptr(settings->ambientColor));
-  glUniform3fv(p.fogColor, 1, glm::value_ptr(settings->fogColor));
   const float fogSpan = std::max(settings->fogEnd - settings->fogStart, 1e-3f);
   fogRange_ = {settings->fogStart, 1.0f / fogSpan, settings->fogEnabled ? 1.0f : 0.0f};
-  glUniform3fv(p.fogRange, 1, glm::value_ptr(fogRange_));
+  const double time = world.GetClock().Time();
+  // The glint is the sun's by day and the moon's by night, where each body really stands.
+  const bool moonlit = settings->night > 0.5f;
+  const glm::vec3 body = moonlit ? settings->moonBody : settings->sunBody;
+  const glm::vec3 glintDirection = glm::length(body) > 0.0f ? -glm::normalize(body) : sunDirection;
+  const glm::vec3 glintColor = moonlit ? glm::vec3(0.55f, 0.6f, 0.7f) * settings->night
+                                       : sunColor * (1.0f - settings->night);
+  const glm::vec3 reflection = glm::mix(settings->fogColor, settings->skyColor, 0.35f);
+  for (const MeshProgram* program : {&sea, &p}) {  // p stays in use
+    const MeshProgram& q = *program;
+    glUseProgram(q.program);
+    glUniformMatrix4fv(q.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(q.cameraPosition, 1, glm::value_ptr(cameraPosition));
+    glUniform3fv(q.sunDirection, 1, glm::value_ptr(sunDirection));
+    glUniform3fv(q.sunColor, 1, glm::value_ptr(sunColor));
+    glUniform3fv(q.ambientColor, 1, glm::value_ptr(settings->ambientColor));
+    glUniform3fv(q.fogColor, 1, glm::value_ptr(settings->fogColor));
+    glUniform3fv(q.fogRange, 1, glm::value_ptr(fogRange_));
+    // Waves repeat every few minutes of game time; wrapping keeps the shader's floats
+    // precise over a long session.
+    glUniform1f(q.time, static_cast<float>(std::fmod(time, 2.0 * 3.14159265358979 * 100.0)));
+    glUniform3fv(q.glintDirection, 1, glm::value_ptr(glintDirection));
+    glUniform3fv(q.glintColor, 1, glm::value_ptr(glintColor));
+    glUniform3fv(q.skyReflection, 1, glm::value_ptr(reflection));
+  }
 
   GatherDraws(*library, planes, cameraPosition, features.shadows, settings->staticBatches);
-  if (shadowMapped) DrawShadowMap(*library, p, sunDirection, size);
-  const double time = world.GetClock().Time();
-  // Waves repeat every few minutes of game time; wrapping keeps the shader's floats precise
-  // over a long session.
-  glUniform1f(p.time, static_cast<float>(std::fmod(time, 2.0 * 3.14159265358979 * 100.0)));
-  glUniform4f(p.water, 0.0f, 0.0f, 0.0f, 0.0f);
-  bool waterSet = false;
+  if (shadowMapped) DrawShadowMap(*library, sea, p, sunDirection, size);
   bool seaDrawn = false;
   float seaLevel = 0.0f;
-  {
-    // The glint is the sun's by day and the moon's by night, where each body really stands.
-    const bool moonlit = settings->night > 0.5f;
-    const glm::vec3 body = moonlit ? settings->moonBody : settings->sunBody;
-    const glm::vec3 glintDirection =
-        glm::length(body) > 0.0f ? -glm::normalize(body) : sunDirection;
-    const glm::vec3 glintColor = moonlit ? glm::vec3(0.55f, 0.6f, 0.7f) * settings->night
-                                         : sunColor * (1.0f - settings->night);
-    glUniform3fv(p.glintDirection, 1, glm::value_ptr(glintDirection));
-    glUniform3fv(p.glintColor, 1, glm::value_ptr(glintColor));
-    const glm::vec3 reflection = glm::mix(settings->fogColor, settings->skyColor, 0.35f);
-    glUniform3fv(p.skyReflection, 1, glm::value_ptr(reflection));
-  }
   const glm::vec2 lean = glm::vec2(sunDirection.x, sunDirection.z) * 0.35f;
   shadowVertices_.clear();
   for (const MeshDraw& draw : draws_) {
@@ -636,26 +640,25 @@ void GlRenderer::DrawMeshes(World& world, const RenderSettings& lighting, glm::i
     const GpuMesh* gpu = batch ? &batch->gpu : GpuMeshFor(*draw.mesh);
     const glm::mat3 normalMatrix =
         batch ? glm::mat3(1.0f) : glm::transpose(glm::inverse(glm::mat3(draw.model)));
-    glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(draw.model));
-    glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-    glUniform4fv(p.tint, 1, glm::value_ptr(batch ? batch->tint : draw.renderer->tint));
-    glUniform3fv(p.emission, 1, glm::value_ptr(batch ? batch->emission : draw.renderer->emission));
     const bool water = !batch && draw.renderer->water;
+    const MeshProgram& q = water ? sea : p;
     if (water) {
+      glUseProgram(sea.program);
       // The open sea is the shallows' own colour, darker and bluer, so a location's palette
       // sets both.
-      glUniform3f(p.waterDeep, 0.2f, 0.42f, 0.75f);
-      glUniform4f(p.water, 1.0f, features.waves ? kWaveHeight : 0.0f, draw.model[3].x,
+      glUniform3f(sea.waterDeep, 0.2f, 0.42f, 0.75f);
+      glUniform4f(sea.water, 1.0f, features.waves ? kWaveHeight : 0.0f, draw.model[3].x,
                   draw.model[3].z);
-      waterSet = true;
       seaDrawn = true;
       seaLevel = draw.model[3].y;
-    } else if (waterSet) {
-      glUniform4f(p.water, 0.0f, 0.0f, 0.0f, 0.0f);
-      waterSet = false;
     }
+    glUniformMatrix4fv(q.model, 1, GL_FALSE, glm::value_ptr(draw.model));
+    glUniformMatrix3fv(q.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    glUniform4fv(q.tint, 1, glm::value_ptr(batch ? batch->tint : draw.renderer->tint));
+    glUniform3fv(q.emission, 1, glm::value_ptr(batch ? batch->emission : draw.renderer->emission));
     glBindVertexArray(gpu->vao);
     glDrawArrays(GL_TRIANGLES, 0, gpu->vertexCount);
+    if (water) glUseProgram(p.program);
     ++stats_.meshDrawCalls;
     stats_.triangles += gpu->vertexCount / 3;
     if (batch) {
@@ -668,7 +671,6 @@ void GlRenderer::DrawMeshes(World& world, const RenderSettings& lighting, glm::i
     ++stats_.meshDraws;
     if (features.shadows && !water && draw.renderer->castShadow) AddShadow(draw, shadowVertices_);
   }
-  if (waterSet) glUniform4f(p.water, 0.0f, 0.0f, 0.0f, 0.0f);
   if (features.clouds) DrawClouds(p, time);
   glBindVertexArray(0);
   glDisable(GL_CULL_FACE);
@@ -701,7 +703,8 @@ bool GlRenderer::ShadowMapReady() {
   // depth texture or the second program.
   shadowMapTried_ = true;
   if (!shadowMap_.Initialise(api_)) return false;
-  if (!LoadMeshProgram(shadowedMeshProgram_, "#define SHADOW_MAP 1\n", "shadowed mesh")) {
+  if (!LoadMeshProgram(shadowedMeshProgram_, "#define SHADOW_MAP 1\n", "shadowed mesh") ||
+      !LoadMeshProgram(shadowedSeaProgram_, "#define SHADOW_MAP 1\n#define WATER 1\n", "shadowed sea")) {
     Log::Error("Renderer: drawing without the shadow map");
     return false;
   }
@@ -741,7 +744,7 @@ bool GlRenderer::IslandBounds(const MeshLibrary& library, glm::vec3& lower, glm:
 // Everything this frame draws but the sea throws a shadow, into a map fitted to the island
 // (or, with no ground, to what the frame draws); then the mesh program `p` is readied to
 // read it.
-void GlRenderer::DrawShadowMap(const MeshLibrary& library, const MeshProgram& p,
+void GlRenderer::DrawShadowMap(const MeshLibrary& library, const MeshProgram& sea, const MeshProgram& p,
                                const glm::vec3& sunDirection, glm::ivec2 size) {
   glm::vec3 lower(std::numeric_limits<float>::max());
   glm::vec3 upper(std::numeric_limits<float>::lowest());
@@ -777,10 +780,12 @@ void GlRenderer::DrawShadowMap(const MeshLibrary& library, const MeshProgram& p,
     }
   }
   shadowMap_.End(static_cast<uint32_t>(target), size);
-  glUseProgram(p.program);
-  glUniformMatrix4fv(p.lightMatrix, 1, GL_FALSE, glm::value_ptr(shadowMap_.LightMatrix()));
-  glUniform1f(p.normalOffset, shadowMap_.TexelWorldSize() * 1.5f);
-  glUniform1f(p.shadowTexel, 1.0f / static_cast<float>(ShadowMap::kSize));
+  for (const MeshProgram* program : {&sea, &p}) {  // p stays in use
+    glUseProgram(program->program);
+    glUniformMatrix4fv(program->lightMatrix, 1, GL_FALSE, glm::value_ptr(shadowMap_.LightMatrix()));
+    glUniform1f(program->normalOffset, shadowMap_.TexelWorldSize() * 1.5f);
+    glUniform1f(program->shadowTexel, 1.0f / static_cast<float>(ShadowMap::kSize));
+  }
   glActiveTexture(GL_TEXTURE0 + kShadowMapUnit);
   glBindTexture(GL_TEXTURE_2D, shadowMap_.Texture());
   glActiveTexture(GL_TEXTURE0);

@@ -164,7 +164,7 @@ class GlRenderer final : public Renderer {
   // The high quality's shadow map: made the first time it is asked for (false when it
   // can't be, logged once), then drawn each frame before the meshes.
   bool ShadowMapReady();
-  void DrawShadowMap(const MeshLibrary& library, const MeshProgram& p,
+  void DrawShadowMap(const MeshLibrary& library, const MeshProgram& sea, const MeshProgram& p,
                      const glm::vec3& sunDirection, glm::ivec2 size);
   static bool IslandBounds(const MeshLibrary& library, glm::vec3& lower, glm::vec3& upper);
   void Draw(World& world, glm::ivec2 size);
@@ -208,6 +208,8 @@ class GlRenderer final : public Renderer {
   GlApi api_;
   MeshProgram meshProgram_;
   MeshProgram shadowedMeshProgram_;            // meshProgram_ reading the shadow map
+  MeshProgram seaProgram_;                     // the sea: waves, glint, mirrored sky
+  MeshProgram shadowedSeaProgram_;             // seaProgram_ reading the shadow map
   ShadowMap shadowMap_;
   bool shadowMapTried_ = false;                // whether the map and its program were made
   bool shadowMapWorks_ = false;
