@@ -20,13 +20,14 @@
 //                                     cpuMsPerFrame (every thread's CPU time, the rasteriser's
 //                                     included: steadier than the clock on a busy machine).
 //
-// Last measured (taskset on three cores, LP_NUM_THREADS=2, a busy shared machine, medians of
-// three): default 33.9 ms, cpuMsPerFrame 51.8 (without the mask 56.0; before the mask and the
-// solid panel rims 32.1 ms and 53.7); low 30.0 ms / 44.6; high 29.5 ms / 49.4. Where the time
-// goes, measured by leaving passes out: the interface alone about 13 ms / 20 CPU ms, the 3D
-// scene alone about 23 ms / 28 CPU ms; the main thread spends 6 to 7 ms of it shading the
-// island's vertices before the rasteriser starts. The panels are 92 % opaque by design, so
-// the 3D scene under them still shows and can't be masked; only the fully opaque shapes are.
+// Last measured (taskset on three cores, LP_NUM_THREADS=2, a shared machine whose runs of one
+// configuration differ by up to 4 ms, medians of three): default 17 to 23 ms, cpuMsPerFrame 28
+// to 39; the 3D scene alone (parts:1) 10 to 11.5 ms, the interface alone (parts:2) 9.5 to 13;
+// high 27 to 38. The interface covers 1.55 screens of pixels (its cards are 92 % opaque and
+// stacked, so the scene under them still shows), and render-bench's BM_FullScreenLayers puts
+// one flat layer over this screen at 2 to 2.5 ms on this rasteriser: the 8 ms goal is below
+// what the picture costs here. The main thread shades every mesh's corners (about 4.5 ms)
+// before the rasteriser threads start.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
