@@ -25,7 +25,7 @@
 // to 39; the 3D scene alone (parts:1) 10 to 11.5 ms, the interface alone (parts:2) 9.5 to 13;
 // high 27 to 38. The interface covers 1.55 screens of pixels (its cards are 92 % opaque and
 // stacked, so the scene under them still shows), and render-bench's BM_FullScreenLayers puts
-// one flat layer over this screen at 2 to 2.5 ms on this rasteriser: the 8 ms goal is below
+// one flat layer over this screen at 1.2 to 2.5 ms on this rasteriser: the 8 ms goal is below
 // what the picture costs here. The main thread shades every mesh's corners (about 4.5 ms)
 // before the rasteriser threads start.
 #include <benchmark/benchmark.h>

@@ -11,6 +11,7 @@
 
 #include "bench/windowed_renderer.h"
 #include "tests/support/allocation_counter.h"
+#include "tests/support/draw_list_quads.h"
 #include "engine/log/log.h"
 #include "engine/object/world.h"
 #include "engine/platform/window.h"
@@ -73,9 +74,10 @@ BENCHMARK(BM_TestSceneFrame)->ArgName("ui")->Arg(1)->Arg(0)->Unit(benchmark::kMi
 // are). kind 0 flat and opaque (no blending), 1 flat at 92 % (blended, as the cards are),
 // 2 a picture at 92 % (a filtered texel read, as icons are). layers 0 is a clear and a swap.
 //
-// Last measured (llvmpipe, LP_NUM_THREADS=2, pinned to three cores of a busy machine): a clear
-// and swap 0.4 ms; each opaque flat layer 2.0 to 2.4 ms; each blended flat layer 2.2 to 2.5;
-// each picture layer about 5; cut into 3,200 pieces a blended layer costs about 5 ms.
+// Last measured (llvmpipe, LP_NUM_THREADS=2, pinned to three cores of a shared machine, quiet
+// to busy): a clear and swap 0.3 to 0.4 ms; each opaque flat layer 1.2 to 2.4 ms; each
+// blended flat layer 1.5 to 2.5; each picture layer 3.3 to 5; cut into 3,200 pieces a blended
+// layer costs 2.4 to 5 ms.
 void BM_FullScreenLayers(benchmark::State& state) {
   const glm::ivec2 size{720, 1280};
   bench::WindowedRenderer gl;
@@ -102,12 +104,7 @@ void BM_FullScreenLayers(benchmark::State& state) {
       for (int column = 0; column < cells; ++column) {
         const glm::vec2 from = glm::vec2(size) * glm::vec2(column, row) / static_cast<float>(cells);
         const glm::vec2 to = glm::vec2(size) * glm::vec2(column + 1, row + 1) / static_cast<float>(cells);
-        const uint32_t first = static_cast<uint32_t>(list.vertices.size());
-        list.vertices.push_back({from, {0.0f, 0.0f}, color});
-        list.vertices.push_back({{to.x, from.y}, {1.0f, 0.0f}, color});
-        list.vertices.push_back({to, {1.0f, 1.0f}, color});
-        list.vertices.push_back({{from.x, to.y}, {0.0f, 1.0f}, color});
-        for (const uint32_t corner : {0u, 1u, 2u, 0u, 2u, 3u}) list.indices.push_back(first + corner);
+        support::AppendRect(list, from, to, color);
       }
     }
     command.indexCount = static_cast<uint32_t>(list.indices.size()) - command.firstIndex;

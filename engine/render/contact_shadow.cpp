@@ -28,11 +28,14 @@ glm::vec2 Ground(const SceneObject& object) { return {object.LocalPosition().x, 
 
 bool TooLarge(const MeshData& data, const glm::mat4& model) {
   const glm::mat3 linear(model);
-  const float scale = std::max(glm::length(linear[0]), glm::length(linear[2]));
-  return glm::length(data.boundsMax - data.boundsMin) * 0.5f * scale > kLargestShadowCaster;
+  return IsGroundSized(data, std::max(glm::length(linear[0]), glm::length(linear[2])));
 }
 
 }  // namespace
+
+bool IsGroundSized(const MeshData& data, float scale) {
+  return glm::length(data.boundsMax - data.boundsMin) * 0.5f * scale > kLargestShadowCaster;
+}
 
 bool ContactShadowOf(const MeshRenderer& renderer, const MeshData& data, const glm::mat4& model,
                      ContactShadowDisc& out) {

@@ -26,6 +26,9 @@ struct ContactShadowDisc {
 // Bounding radius above which a mesh is ground (or sea) rather than something standing on it.
 inline constexpr float kLargestShadowCaster = 6.0f;
 
+// True when the mesh, drawn `scale` times its size, is ground rather than a thing on it.
+bool IsGroundSized(const MeshData& data, float scale);
+
 // False when the mesh casts none: it doesn't stand at its parent's height, a mesh of its own
 // model holds it up, it is too large to be anything but ground, or a wider grounded part of
 // the same model (or an equal one listed before it) casts the shadow for it. `model` is the mesh's model-to-world matrix.

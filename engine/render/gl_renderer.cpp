@@ -369,7 +369,6 @@ bool GlRenderer::Initialise() {
   }
   glUseProgram(0);
 
-
   skyProgram_.program = LinkProgram(api_, kSkyVertexShader, kSkyFragmentShader, "sky");
   if (!skyProgram_.program) return false;
   const GLuint sp = skyProgram_.program;
@@ -723,8 +722,7 @@ bool GlRenderer::IslandBounds(const MeshLibrary& library, glm::vec3& lower, glm:
     if (!mesh || mesh->data.vertices.empty()) continue;
     const glm::mat4 model = renderer->Object().LocalToWorld();
     const MeshData& data = mesh->data;
-    const float scale = glm::length(glm::mat3(model)[0]);
-    if (glm::length(data.boundsMax - data.boundsMin) * 0.5f * scale <= kLargestShadowCaster) continue;
+    if (!IsGroundSized(data, glm::length(glm::mat3(model)[0]))) continue;
     for (int corner = 0; corner < 8; ++corner) {
       const glm::vec3 local{corner & 1 ? data.boundsMax.x : data.boundsMin.x,
                             corner & 2 ? data.boundsMax.y : data.boundsMin.y,

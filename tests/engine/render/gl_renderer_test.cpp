@@ -16,6 +16,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/ui/draw_list.h"
 #include "tests/engine/render/headless_gl_test.h"
+#include "tests/support/draw_list_quads.h"
 
 namespace engine {
 namespace {
@@ -47,13 +48,8 @@ class GlRendererTest : public HeadlessGlTest<kSize.x, kSize.y> {
   // A quad in canvas pixels with one texture, as its own command.
   void Quad(glm::vec4 rect, uint32_t color, uint32_t texture = 0,
             glm::vec4 clip = {0, 0, 1e9f, 1e9f}) {
-    const uint32_t base = static_cast<uint32_t>(list.vertices.size());
     const uint32_t first = static_cast<uint32_t>(list.indices.size());
-    list.vertices.push_back({{rect.x, rect.y}, {0, 0}, color});
-    list.vertices.push_back({{rect.x + rect.z, rect.y}, {1, 0}, color});
-    list.vertices.push_back({{rect.x + rect.z, rect.y + rect.w}, {1, 1}, color});
-    list.vertices.push_back({{rect.x, rect.y + rect.w}, {0, 1}, color});
-    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) list.indices.push_back(base + i);
+    support::AppendRect(list, {rect.x, rect.y}, {rect.x + rect.z, rect.y + rect.w}, color);
     list.commands.push_back({texture, first, 6, clip});
   }
 
@@ -178,13 +174,8 @@ TEST_F(GlRendererTest, SolidAndTexturedShapesOfOneCommandKeepTheirOrder) {
   coverage.version = 1;
   list.textures = {&coverage};
   const auto shape = [&](glm::vec4 rect, uint32_t color, bool solid) {
-    const uint32_t base = static_cast<uint32_t>(list.vertices.size());
     const glm::vec2 uv = solid ? kSolidUv : glm::vec2(0.5f);
-    list.vertices.push_back({{rect.x, rect.y}, uv, color});
-    list.vertices.push_back({{rect.x + rect.z, rect.y}, uv, color});
-    list.vertices.push_back({{rect.x + rect.z, rect.y + rect.w}, uv, color});
-    list.vertices.push_back({{rect.x, rect.y + rect.w}, uv, color});
-    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) list.indices.push_back(base + i);
+    support::AppendRect(list, {rect.x, rect.y}, {rect.x + rect.z, rect.y + rect.w}, color, uv, uv);
   };
   shape({0, 0, 64, 96}, PackColor({1, 0, 0, 1}), true);      // a solid red panel
   shape({0, 0, 32, 96}, PackColor({0, 0, 1, 1}), false);     // blue "text" over its left half

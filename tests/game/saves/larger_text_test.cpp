@@ -24,6 +24,7 @@
 #include "game/features/statistics/statistics_controller.h"
 #include "game/services/localization/localization_manager.h"
 #include "game/ui/panels/ui_panels_controller.h"
+#include "tests/game/saves/paste_later_app.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -42,15 +43,7 @@ TEST(LargerText, TheSavesAndStatisticsWindowsFollowIt) {
   test::TempFolder folder("island-larger-text");
   ASSERT_FALSE(folder.Path().empty());
   engine::ScriptedDevice* device = nullptr;
-  game::GameApp app({.saveDir = folder.Path(),
-                     .makeDevice =
-                         [&device] {
-                           auto made = std::make_unique<engine::ScriptedDevice>();
-                           made->pasteAnswersLater = true;  // as a browser: a refusal can be shown
-                           device = made.get();
-                           return made;
-                         },
-                     .offline = true});
+  game::GameApp app(test::PasteLaterOptions(folder.Path(), device));
   ASSERT_TRUE(app.Start());
   for (int frame = 0; frame < 600 && app.Scenes().ActiveSceneName() != "location1"; ++frame) app.Frame(kFrame);
   ASSERT_EQ(app.Scenes().ActiveSceneName(), "location1");

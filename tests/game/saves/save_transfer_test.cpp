@@ -30,6 +30,7 @@
 #include "game/features/saves/saves_controller.h"
 #include "game/services/localization/localization_manager.h"
 #include "game/ui/panels/ui_panels_controller.h"
+#include "tests/game/saves/paste_later_app.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -339,15 +340,7 @@ TEST(SavesWindowPasteLater, TheAnswerComesOnALaterFrame) {
     test::TempFolder folder("island-saves-paste");
     ASSERT_FALSE(folder.Path().empty());
     engine::ScriptedDevice* device = nullptr;
-    game::GameApp app({.saveDir = folder.Path(),
-                       .makeDevice =
-                           [&device] {
-                             auto made = std::make_unique<engine::ScriptedDevice>();
-                             made->pasteAnswersLater = true;
-                             device = made.get();
-                             return made;
-                           },
-                       .offline = true});
+    game::GameApp app(test::PasteLaterOptions(folder.Path(), device));
     ASSERT_TRUE(app.Start());
     RunToLocation(app);
     auto* controller = app.World().FindFirst<game::SavesController>();
